@@ -162,15 +162,13 @@ CMentoraDoc::SaveFileOps CMentoraDoc::DefaultSaveFileOps()
         SetLastError(err);
         return err == 0;
     };
-    ops.rename = [](const CString& from, const CString& to) -> BOOL {
+    ops.rename = [](const CString& from, const CString& to, platform::MovedAside& moved) -> BOOL {
         const std::string target = platform::NativePathNoMatch(to.GetString());
         const std::string source = platform::NativePathNoMatch(from.GetString());
         // Names exchanged: nothing put at the name meanwhile is replaced
-        // (what stood there is left under from). A disk that cannot
-        // exchange names is renamed over, after the save's check.
-        int err = platform::ExchangePaths(source, target);
-        if (platform::CannotExchange(err))
-            err = platform::RenamePath(source, target);
+        // (what stood there is left under from), on a disk that cannot
+        // exchange names as well.
+        const int err = platform::ExchangePaths(source, target, &moved);
         // The new course's name is on the disk before the save counts as
         // done.
         if (err == 0)
@@ -1798,7 +1796,9 @@ BOOL CMentoraDoc::WriteCourseFile(const CString& strTarget, const CString& strTe
             if (bTargetThere)
                 platform::NoteReplacing(nativeTarget, nativeTemp);
             SetLastError(0);
-            const BOOL bRenamed = ops.rename(strTemp, strTarget);
+            platform::MovedAside moved;
+            const BOOL bRenamed = ops.rename(strTemp, strTarget, moved);
+            const CString strAside = moved.keptAt.empty() ? CString() : platform::ProgramPath(moved.keptAt);
             if (!bRenamed) {
                 if (bLockedNew)
                     hold.file.Replaced(false);
@@ -1807,24 +1807,57 @@ BOOL CMentoraDoc::WriteCourseFile(const CString& strTarget, const CString& strTe
                 // The course file was not replaced: its backup is not needed.
                 platform::RemoveTrashEntry(backup);
                 CString text;
-                text.Format("Error: Can't rename %s to %s", strTemp.GetString(), strTarget.GetString());
-                const CString strReason = FailureReason(dwRename);
-                if (!strReason.IsEmpty())
-                    text += "\n" + strReason;
+                if (!strAside.IsEmpty() && dwRename == static_cast<DWORD>(ERROR_ALREADY_EXISTS)) {
+                    // Moved aside to make room, and the name taken before
+                    // the new file could have it.
+                    text = "Can't save file.\n" + strTarget +
+                           "\nAnother file was put in its place while the course was being saved; it is left as it "
+                           "is. The file that stood there before is kept as\n" +
+                           strAside;
+                } else {
+                    text.Format("Error: Can't rename %s to %s", strTemp.GetString(), strTarget.GetString());
+                    const CString strReason = FailureReason(dwRename);
+                    if (!strReason.IsEmpty())
+                        text += "\n" + strReason;
+                    if (!strAside.IsEmpty())
+                        text += "\nThe file that stood at its name is kept as\n" + strAside;
+                }
                 ErrorBox(text);
                 return FALSE;
             }
             // What stood at the name: the file the save replaces goes (the
             // trash keeps its content, if kept). A file another program put there
             // after the check, between the backup and the rename, gets its
-            // name back untouched, and the author is asked again.
+            // name back untouched, and the author is asked again. It is under
+            // the temporary name, or where it was moved aside when that name
+            // could not be given to it.
+            const CString strOut = strAside.IsEmpty() ? strTemp : strAside;
+            const std::string nativeOut = platform::NativePathNoMatch(strOut.GetString());
             platform::FileVersion out;
-            const BOOL bOut = platform::VersionOfEntry(nativeTemp, out) && !(out.device == written.device &&
-                                                                              out.inode == written.inode);
+            const BOOL bOut = platform::VersionOfEntry(nativeOut, out) && !(out.device == written.device &&
+                                                                             out.inode == written.inode);
+            // Moved in steps, it is told as it stood at the name before it
+            // was moved: a disk may stamp a file it renames with the time.
+            const platform::FileVersion& stood = moved.inSteps && moved.was.inode != 0 ? moved.was : out;
             const BOOL bOther = bOut && bReplacingKnown &&
-                                !(out.device == replacing.device && out.inode == replacing.inode &&
-                                  out.size == replacing.size && out.modified == replacing.modified);
-            if (bOther && platform::ExchangePaths(nativeTemp, nativeTarget) == 0) {
+                                !(stood.device == replacing.device && stood.inode == replacing.inode &&
+                                  stood.size == replacing.size && stood.modified == replacing.modified);
+            platform::MovedAside back;
+            const int nBack = bOther && strAside.IsEmpty() ? platform::ExchangePaths(nativeTemp, nativeTarget, &back)
+                                                           : -1;
+            const std::string& backAside = back.keptAt;
+            if (nBack != 0 && !backAside.empty()) {
+                // Yet another file took the name while the one put there was
+                // given it back: every file is left where it is, and said.
+                if (bLockedNew)
+                    hold.file.Replaced(false);
+                ErrorBox("Can't save file.\n" + strTarget +
+                         "\nOther files were put in its place while the course was being saved; they are left as "
+                         "they are. The file put there first is kept as\n" +
+                         strTemp + "\nand the course is saved as\n" + platform::ProgramPath(backAside));
+                return FALSE;
+            }
+            if (nBack == 0) {
                 platform::SyncFolderOf(nativeTarget);
                 if (bLockedNew)
                     hold.file.Replaced(false);
@@ -1845,10 +1878,10 @@ BOOL CMentoraDoc::WriteCourseFile(const CString& strTarget, const CString& strTe
             if (bLockedNew)
                 hold.file.Replaced(true);
             if (bOut && !bOther)
-                DeleteFile(strTemp);
+                DeleteFile(strOut);
             else if (bOut)
                 ErrorBox("The course is saved as\n" + strTarget + "\nThe file put in its place while it was being "
-                         "saved is kept as\n" + strTemp);
+                         "saved is kept as\n" + strOut);
             // The file this run's course is now (its status change time is
             // the one the rename gave it).
             platform::FileVersion now;

@@ -165,7 +165,9 @@ public:
         // the file itself staying until the new one replaces it; entry
         // receives what was made, so that a failed rename can take it back.
         std::function<BOOL(const CString& path, platform::TrashEntry* entry)> keepInTrash;
-        std::function<BOOL(const CString& from, const CString& to)> rename;
+        // The new file takes the name; what stood there is left under
+        // from. moved tells how, where the disk exchanged names in steps.
+        std::function<BOOL(const CString& from, const CString& to, platform::MovedAside& moved)> rename;
         // Without the trash backup: the working copy over the course file.
         std::function<BOOL(const CString& from, const CString& to)> copy;
     };

@@ -24,6 +24,18 @@ bool CAtomicFile::Fail(int err)
     return false;
 }
 
+namespace {
+
+// fchmod refused for a file this process just made: only the disk can
+// refuse it (EPERM from vfat for bits it cannot hold, ENOSYS or EOPNOTSUPP
+// where it has no chmod at all).
+bool ModesRefusedByDisk(int error)
+{
+    return error == EPERM || error == ENOSYS || error == EOPNOTSUPP || error == ENOTSUP;
+}
+
+} // namespace
+
 bool CAtomicFile::Open(const std::string& nativePath, unsigned mode)
 {
     Abort();
@@ -37,7 +49,10 @@ bool CAtomicFile::Open(const std::string& nativePath, unsigned mode)
         m_temp.clear();
         return Fail(errno);
     }
-    if (::fchmod(m_fd, static_cast<mode_t>(mode & 07777)) != 0)
+    // A disk that keeps no permission bits of its own (vfat, and FUSE file
+    // systems without chmod) refuses them for a file just made: the file
+    // then has what the disk gives every file.
+    if (::fchmod(m_fd, static_cast<mode_t>(mode & 07777)) != 0 && !ModesRefusedByDisk(errno))
         return Fail(errno);
     return true;
 }

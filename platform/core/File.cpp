@@ -561,18 +561,9 @@ void CFile::Rename(LPCTSTR lpszOldName, LPCTSTR lpszNewName)
 {
     const std::string from = DiskName(lpszOldName);
     const std::string to = DiskName(lpszNewName);
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+    const int err = platform::RenameNoReplace(from, to);
+    if (err == 0)
         return;
-    int err = errno;
-    if (err == EINVAL || err == ENOSYS) {
-        // File systems without the no-replace flag: check, then rename.
-        struct stat st;
-        if (::lstat(to.c_str(), &st) == 0)
-            CFileException::ThrowOsError(ERROR_ALREADY_EXISTS, lpszOldName);
-        if (::rename(from.c_str(), to.c_str()) == 0)
-            return;
-        err = errno;
-    }
     CFileException::ThrowOsError(err == ENOENT ? OpenError(err, from) : CFileException::OsErrorFromErrno(err), lpszOldName);
 }
 

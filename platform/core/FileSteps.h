@@ -32,6 +32,7 @@ enum class FileCall {
     Create, // a file opened with creation
     Rename, // a file renamed over another
     Remove, // a file removed
+    Link,   // a file given a second name
 };
 using FileCallWatcher = std::function<void(FileCall call, const std::string& path)>;
 FileCallWatcher WatchFileCalls(FileCallWatcher watcher);

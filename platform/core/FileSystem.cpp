@@ -1,9 +1,11 @@
 #include "platform/core/FileSystem.h"
 
 #include "platform/core/AtomicFile.h"
+#include "platform/core/FileSteps.h"
 #include "platform/core/ReadToEnd.h"
 #include "platform/core/WriteBeside.h"
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -243,23 +245,173 @@ int RenamePath(const std::string& from, const std::string& to)
     return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
 
-int ExchangePaths(const std::string& from, const std::string& to)
+namespace {
+
+// 0: disks as they are; 1: none exchanges names or refuses to replace in a
+// rename; 2: none has hard links either (CDiskWithoutExchangeForTest).
+std::atomic<int> g_nDiskForTest{0};
+
+int RenameAt2(const std::string& from, const std::string& to, unsigned flags)
 {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_EXCHANGE) == 0)
-        return 0;
-    int err = errno;
-    // Nothing to exchange with: the name is taken only while it is free.
-    if (err == ENOENT && ::access(from.c_str(), F_OK) == 0) {
-        if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
-            return 0;
-        err = errno;
+    if (g_nDiskForTest.load() != 0)
+        return EINVAL;
+    return ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), flags) == 0 ? 0 : errno;
+}
+
+// A second name for the file (a link itself, never what it names).
+int LinkPath(const std::string& from, const std::string& to)
+{
+    TellFileCall(FileCall::Link, to.c_str());
+    if (g_nDiskForTest.load() == 2)
+        return EPERM;
+    return ::linkat(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), 0) == 0 ? 0 : errno;
+}
+
+// link(2) refused for the disk (vfat answers EPERM, some FUSE file systems
+// EOPNOTSUPP or ENOSYS), for a folder, for a file the kernel protects from
+// being linked by this user, or for one with too many links: a rename may
+// still do.
+bool LinkRefused(int error)
+{
+    return error == EPERM || error == EOPNOTSUPP || error == ENOTSUP || error == ENOSYS || error == EMLINK;
+}
+
+bool SameEntry(const std::string& a, const std::string& b)
+{
+    struct stat sa{}, sb{};
+    return ::lstat(a.c_str(), &sa) == 0 && ::lstat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
+}
+
+int PlainRename(const std::string& from, const std::string& to)
+{
+    TellFileCall(FileCall::Rename, to.c_str());
+    return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+// The last resort of a disk that can neither refuse to replace in a rename
+// nor link: the name is looked at and renamed onto while it is free. A
+// file put there in the moment between the two would be replaced; such a
+// disk offers no call that closes that gap.
+int RenameWhileFree(const std::string& from, const std::string& to)
+{
+    if (PathExists(to))
+        return EEXIST;
+    return PlainRename(from, to);
+}
+
+// Exchanges names on a disk that cannot do it in one call (see
+// ExchangePaths).
+int ExchangeInSteps(const std::string& from, const std::string& to, MovedAside& moved)
+{
+    moved.inSteps = true;
+    if (!PathExists(from))
+        return ENOENT;
+    // What stands at the name goes aside to a fresh name beside it: a
+    // placeholder made there first keeps the name this run's own, and the
+    // rename moves what stands at the name, never destroys it.
+    std::string aside;
+    bool bMoved = false;
+    if (PathExists(to)) {
+        const int fd = CreateUniqueBeside(to, aside, 0600);
+        if (fd < 0)
+            return errno;
+        ::close(fd);
+        VersionOfEntry(to, moved.was);
+        const int err = PlainRename(to, aside);
+        if (err == 0) {
+            bMoved = true;
+        } else {
+            moved.was = FileVersion();
+            ::unlink(aside.c_str());
+            if (err != ENOENT) // gone meanwhile: nothing to move
+                return err;
+        }
     }
+    // What was moved aside goes back to the name while it is free, or stays
+    // where it is and is told.
+    auto putBack = [&](int err) {
+        if (bMoved && RenameNoReplace(aside, to) != 0)
+            moved.keptAt = aside;
+        return err;
+    };
+    // The new file takes the name: linked, so that a file put there after
+    // the move keeps it (EEXIST).
+    int err = LinkPath(from, to);
+    const bool bLinked = err == 0;
+    if (!bLinked) {
+        if (err == EEXIST || !LinkRefused(err))
+            return putBack(err);
+        if ((err = RenameWhileFree(from, to)) != 0)
+            return putBack(err);
+    }
+    if (!bMoved) {
+        // Nothing stood there: the new file's old name goes.
+        if (bLinked && SameEntry(from, to)) {
+            TellFileCall(FileCall::Remove, from.c_str());
+            ::unlink(from.c_str());
+        }
+        return 0;
+    }
+    // What stood at the name takes from's: over the new file's second name
+    // when it was linked (still that file), onto it while free when renamed.
+    if (bLinked ? (SameEntry(from, to) && PlainRename(aside, from) == 0) : RenameNoReplace(aside, from) == 0)
+        return 0;
+    moved.keptAt = aside;
+    return 0;
+}
+
+} // namespace
+
+int ExchangePaths(const std::string& from, const std::string& to, MovedAside* moved)
+{
+    MovedAside steps;
+    MovedAside& told = moved ? *moved : steps;
+    told = MovedAside();
+    int err = RenameAt2(from, to, RENAME_EXCHANGE);
+    if (err == 0)
+        return 0;
+    // Nothing to exchange with: the name is taken only while it is free.
+    if (err == ENOENT && PathExists(from))
+        return RenameNoReplace(from, to);
+    if (CannotExchange(err))
+        return ExchangeInSteps(from, to, told);
     return err;
+}
+
+int RenameNoReplace(const std::string& from, const std::string& to)
+{
+    const int err = RenameAt2(from, to, RENAME_NOREPLACE);
+    if (!CannotExchange(err))
+        return err;
+    // Linked to the name, which refuses a name taken (a link included),
+    // then the old name goes while it still is this file.
+    const int linked = LinkPath(from, to);
+    if (linked == 0) {
+        if (SameEntry(from, to)) {
+            TellFileCall(FileCall::Remove, from.c_str());
+            ::unlink(from.c_str());
+        }
+        return 0;
+    }
+    if (!LinkRefused(linked))
+        return linked;
+    return RenameWhileFree(from, to);
 }
 
 bool CannotExchange(int error)
 {
     return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP || error == ENOTSUP;
+}
+
+CDiskWithoutExchangeForTest::CDiskWithoutExchangeForTest(bool withoutLinks)
+    : m_before(g_nDiskForTest.exchange(withoutLinks ? 2 : 1))
+{
+}
+
+CDiskWithoutExchangeForTest::~CDiskWithoutExchangeForTest()
+{
+    g_nDiskForTest = m_before;
 }
 
 bool DigestOfFile(const std::string& nativePath, unsigned long long& digest)

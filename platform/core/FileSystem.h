@@ -77,12 +77,48 @@ int RenamePath(const std::string& from, const std::string& to);
 // Gives the file at from the name to without replacing whatever stands
 // there: the two exchange names (what stood at to is left at from), or,
 // with nothing at to, from takes the name unless something took it
-// meanwhile (EEXIST). 0 or the errno; a file system that can do neither
-// answers as CannotExchange tells.
-int ExchangePaths(const std::string& from, const std::string& to);
-// Whether ExchangePaths failed for a file system (or kernel) that cannot
+// meanwhile (EEXIST). 0 or the errno.
+// A disk that cannot exchange names (NFS, exFAT, some FUSE file systems)
+// gets the same outcome in steps: what stands at to is moved aside to a
+// fresh name beside it ("<to>.XXXXXX"), from is linked to the name (which
+// fails rather than replace a file put there after the move), and what was
+// moved aside takes from's name in place of the new file's second one. A
+// disk without hard links as well (vfat) looks at the name and renames onto
+// it while it is free. When the name was taken after the move (EEXIST) or
+// a step fails, from stays as it was and what was moved aside goes back to
+// the name while it is free. moved (when given) tells what the steps did.
+struct MovedAside {
+    // The names were exchanged in steps.
+    bool inSteps = false;
+    // What stood at to, as it stood there right before it was moved (a disk
+    // may stamp a file it renames with the time); empty when nothing was.
+    FileVersion was;
+    // Where it is kept when it ended neither at to nor at from.
+    std::string keptAt;
+};
+int ExchangePaths(const std::string& from, const std::string& to, MovedAside* moved = nullptr);
+// Renames from to to unless something stands there (EEXIST), a link
+// included; a disk that cannot refuse in the rename itself links from to
+// the name and removes its old name, and one without hard links looks at
+// the name and renames onto it while it is free. 0 or the errno.
+int RenameNoReplace(const std::string& from, const std::string& to);
+// Whether a rename failed for a file system (or kernel) that cannot
 // exchange names or refuse to replace.
 bool CannotExchange(int error);
+// For tests: while one lives, every disk is taken for one that can neither
+// exchange names nor refuse to replace in a rename (as NFS), and with
+// withoutLinks for one without hard links as well (as vfat), so that the
+// roads such disks take run on any disk. The program makes none.
+class CDiskWithoutExchangeForTest {
+public:
+    explicit CDiskWithoutExchangeForTest(bool withoutLinks = false);
+    ~CDiskWithoutExchangeForTest();
+    CDiskWithoutExchangeForTest(const CDiskWithoutExchangeForTest&) = delete;
+    CDiskWithoutExchangeForTest& operator=(const CDiskWithoutExchangeForTest&) = delete;
+
+private:
+    int m_before;
+};
 // A digest of the whole content of the file the path reaches (links
 // followed): two files of different content differ in it all but never.
 // False when it cannot be read.

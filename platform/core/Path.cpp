@@ -709,15 +709,12 @@ BOOL MoveFileEx(LPCTSTR lpExistingFileName, LPCTSTR lpNewFileName, DWORD dwFlags
         SetLastError(oserr::ERROR_ALREADY_EXISTS);
         return FALSE;
     }
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), (replace || sameFile) ? 0 : RENAME_NOREPLACE) == 0)
+    // Without MOVEFILE_REPLACE_EXISTING a file put at the name after the
+    // look above is not replaced either, whatever the disk.
+    const int err = (replace || sameFile) ? (::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno)
+                                          : platform::RenameNoReplace(from, to);
+    if (err == 0)
         return TRUE;
-    int err = errno;
-    if (err == EINVAL && !replace && !sameFile) {
-        // File systems without RENAME_NOREPLACE: checked above already.
-        if (::rename(from.c_str(), to.c_str()) == 0)
-            return TRUE;
-        err = errno;
-    }
     if (err == EEXIST) {
         SetLastError(oserr::ERROR_ALREADY_EXISTS);
         return FALSE;

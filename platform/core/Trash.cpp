@@ -202,12 +202,8 @@ DWORD MoveToTrash(const std::string& nativePath)
     return PutInTrash(
         trash, source,
         [&](const std::string& target) {
-            // RENAME_NOREPLACE: a name taken meanwhile is not overwritten.
-            if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
-                return 0;
-            if (errno != EINVAL)
-                return errno;
-            return ::rename(source.c_str(), target.c_str()) == 0 ? 0 : errno;
+            // A name taken meanwhile is not overwritten.
+            return RenameNoReplace(source, target);
         },
         nullptr);
 }

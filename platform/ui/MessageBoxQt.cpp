@@ -21,16 +21,32 @@ namespace {
 
 // The height of a message box beside its text: title bar, margins, buttons.
 constexpr int kMessageBoxRoom = 200;
-// The widest line a box shows whole: the toolkit's box grows no wider than
-// the screen less 480 pixels, nor than 1000, and its icon and margins take
-// about 100 of that; a longer line is wrapped at its blanks, and one
-// without blanks is cut off unseen. The room across beside such a line.
-int MessageBoxWidthRoom()
+// The toolkit's box is as wide as its text up to a soft limit (half the
+// screen, at most 500 pixels); a longer line is wrapped at its blanks to
+// that width, and a word wider than that widens the box up to a hard limit
+// (the screen less 480 pixels, at most 1000; the whole screen on one of
+// 1024 or less). Its icon and margins take about 100 pixels of either.
+constexpr int kMessageBoxIconRoom = 100;
+
+int ScreenWidth()
 {
-    int nScreen = 1024;
     if (const QScreen* screen = QGuiApplication::primaryScreen())
-        nScreen = screen->availableGeometry().width();
-    return nScreen - (std::min(nScreen - 480, 1000) - 100);
+        return screen->availableGeometry().width();
+    return 1024;
+}
+
+// The width the box wraps its lines at.
+int MessageWrapWidth()
+{
+    const int nScreen = ScreenWidth();
+    return std::min(nScreen / 2, 500) - kMessageBoxIconRoom;
+}
+
+// The widest word the box shows whole.
+int MessageWordWidth()
+{
+    const int nScreen = ScreenWidth();
+    return (nScreen <= 1024 ? nScreen : std::min(nScreen - 480, 1000)) - kMessageBoxIconRoom;
 }
 
 int QtMessageBox(void* ownerWindow, const CString& text, const CString& caption, UINT type)
@@ -51,12 +67,13 @@ int QtMessageBox(void* ownerWindow, const CString& text, const CString& caption,
     QMessageBox box(parent);
     box.setWindowTitle(QString::fromStdString(ToUtf8(caption.str())));
     // A long list is cut to what the screen shows, with a count of the
-    // rest, and each line to the screen's width, so the box and its
-    // buttons stay on the screen.
+    // rest, and each line, as the box wraps it, to its share of the lines
+    // the screen shows, so the box and its buttons stay on the screen; a
+    // sentence longer than the box is wide is wrapped whole.
     const int nLineHeight = QFontMetrics(box.font()).lineSpacing();
-    const CString shown =
-        CutMessageLineWidthsInFont(CutMessageLines(text, MessageLinesOnScreen(nLineHeight, kMessageBoxRoom)),
-                                   box.font(), MessageWidthOnScreen(MessageBoxWidthRoom()));
+    const int nLines = MessageLinesOnScreen(nLineHeight, kMessageBoxRoom);
+    const CString shown = CutWrappedMessageInFont(CutMessageLines(text, nLines), box.font(), MessageWrapWidth(),
+                                                  MessageWordWidth(), nLines);
     box.setText(QString::fromStdString(ToUtf8(shown.str())));
     switch (type & MB_ICONMASK) {
     case MB_ICONHAND: box.setIcon(QMessageBox::Critical); break;

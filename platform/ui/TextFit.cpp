@@ -128,9 +128,70 @@ CString CutLineWidths(const CString& strText, const QFont& font, int nWidth)
 
 } // namespace
 
-CString CutMessageLineWidthsInFont(const CString& strText, const QFont& font, int nWidth)
+CString CutWrappedMessageInFont(const CString& strText, const QFont& font, int nWrapWidth, int nWordWidth,
+                                int nMaxLines)
 {
-    return CutLineWidths(strText, font, nWidth);
+    nWrapWidth = std::max(nWrapWidth, 1);
+    nWordWidth = std::max(nWordWidth, nWrapWidth);
+    const QFontMetrics fm(font);
+    const QChar ellipsis(0x2026);
+    int nParagraphs = 1;
+    for (int i = 0; i < strText.GetLength(); ++i)
+        nParagraphs += strText[i] == '\n' ? 1 : 0;
+    const int nShare = std::max(1, std::max(nMaxLines, 1) / nParagraphs);
+    // No glyph, a blank included, is narrower than a pixel: a line's share
+    // holds no more characters than this.
+    const int nMaxChars = nShare * (nWrapWidth + 1) + 1;
+    CString strOut;
+    int at = 0;
+    const int nLength = strText.GetLength();
+    while (at <= nLength) {
+        int end = at;
+        while (end < nLength && strText[end] != '\n')
+            ++end;
+        const int nLine = end - at;
+        const QString line = QString::fromStdString(ToUtf8(strText.Mid(at, std::min(nLine, nMaxChars)).str()));
+        // Laid out as the box wraps it: word after word, a word that does not
+        // fit beside the ones before it beginning a line of its own.
+        QString shown;
+        int nLines = 1, x = 0;
+        bool bCut = nLine > nMaxChars, bChanged = bCut, bFirst = true;
+        const int space = fm.horizontalAdvance(' ');
+        for (const QString& part : line.split(' ')) {
+            QString word = part;
+            int w = fm.horizontalAdvance(word);
+            if (w > nWordWidth) {
+                word = fm.elidedText(word, Qt::ElideRight, nWordWidth);
+                w = fm.horizontalAdvance(word);
+                bChanged = true;
+            }
+            if (x > 0 && x + space + w > nWrapWidth) {
+                if (++nLines > nShare) {
+                    bCut = bChanged = true;
+                    break;
+                }
+                x = 0;
+            }
+            if (!bFirst)
+                shown += ' ';
+            bFirst = false;
+            shown += word;
+            x += (x > 0 ? space : 0) + w;
+        }
+        if (bCut) {
+            // The ellipsis in the room the last line has left.
+            while (!shown.isEmpty() && x + fm.horizontalAdvance(ellipsis) > nWrapWidth && x > 0) {
+                x -= fm.horizontalAdvance(shown.back());
+                shown.chop(1);
+            }
+            shown += ellipsis;
+        }
+        strOut += bChanged ? FromUtf8(shown.toStdString()) : strText.Mid(at, nLine);
+        if (end < nLength)
+            strOut += "\n";
+        at = end + 1;
+    }
+    return strOut;
 }
 
 CString CutMessageLineWidths(const CString& strText, HFONT hFont, int nWidth)

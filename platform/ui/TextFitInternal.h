@@ -1,5 +1,5 @@
-// Cutting a message's lines to a width in a Qt font, for the platform's
-// own message box (its label's font).
+// Cutting a message's lines in a Qt font, for the platform's own message
+// box (its label's font).
 #pragma once
 
 #include "platform/core/String.h"
@@ -8,8 +8,13 @@
 
 namespace platform {
 
-// Each line of the text cut to nWidth pixels in font, as CutMessageLineWidths
-// cuts them.
-CString CutMessageLineWidthsInFont(const CString& strText, const QFont& font, int nWidth);
+// The text as a box that wraps its lines at their blanks, nWrapWidth pixels
+// wide in font, shows it whole on the screen: a word wider than nWordWidth
+// cut to it, and each line to its share of nMaxLines wrapped lines (the
+// lines shared out evenly), a line cut short ending in the ellipsis. Text
+// that fits comes back as it is; a line of megabytes costs what its shown
+// part costs.
+CString CutWrappedMessageInFont(const CString& strText, const QFont& font, int nWrapWidth, int nWordWidth,
+                                int nMaxLines);
 
 } // namespace platform

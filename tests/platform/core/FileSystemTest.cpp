@@ -1,9 +1,21 @@
 #include "platform/core/FileSystem.h"
+#include "platform/core/AtomicFile.h"
+#include "platform/core/FileSteps.h"
+#include "tests/support/FatDisk.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <filesystem>
+#include <functional>
+#include <optional>
+#include <vector>
 #include <fstream>
 #include <iterator>
 #include <utility>
@@ -93,6 +105,231 @@ TEST(ExchangePaths, NeverReplacesWhatStandsAtTheName)
     EXPECT_EQ(platform::ExchangePaths(made, course), 0);
     EXPECT_EQ(read(course), "old");
     EXPECT_FALSE(std::filesystem::exists(made));
+}
+
+namespace {
+
+std::string Read(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The names in the folder, sorted.
+std::vector<std::string> NamesIn(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Calls a function at the first file call of the kind, once.
+class AtFileCall {
+public:
+    AtFileCall(platform::FileCall call, std::function<void()> what)
+    {
+        static platform::FileCall s_call;
+        static std::function<void()> s_what;
+        s_call = call;
+        s_what = std::move(what);
+        m_before = platform::WatchFileCalls([](platform::FileCall made, const std::string&) {
+            if (made == s_call && s_what)
+                std::exchange(s_what, nullptr)();
+        });
+    }
+    ~AtFileCall() { platform::WatchFileCalls(m_before); }
+
+private:
+    platform::FileCallWatcher m_before;
+};
+
+} // namespace
+
+// On a disk that cannot exchange names in one call (and on one without hard
+// links as well) a new file takes a name as the exchange gives it: what
+// stood there is left under the new file's old name, nothing at the name
+// lets the new file take it alone, and a file put at the name meanwhile is
+// never replaced: put before the new file takes the name, it is what is
+// left under the new file's old name; put after what stood there was moved
+// aside, it keeps the name, the new file keeps its own, and what was moved
+// aside is kept under a name the call gives.
+TEST(ExchangePaths, WhereTheDiskCannotExchangeNamesNothingPutAtTheNameIsReplaced)
+{
+    enum Put { Nothing, BeforeTheMove, AfterTheMove };
+    struct Row {
+        const char* what;
+        bool withoutLinks;
+        bool courseThere;
+        Put put;
+        int error;
+        const char* atCourse; // what the name holds afterwards
+        const char* atMade;   // what the new file's old name holds (nullptr: nothing)
+        const char* aside;    // what is kept under the name given back (nullptr: none)
+    };
+    const Row rows[] = {
+        {"the old file at the name", false, true, Nothing, 0, "new", "old", nullptr},
+        {"nothing at the name", false, false, Nothing, 0, "new", nullptr, nullptr},
+        {"a file put there before the move", false, true, BeforeTheMove, 0, "new", "theirs", nullptr},
+        {"a file put there after the move", false, true, AfterTheMove, EEXIST, "theirs", "new", "old"},
+        {"a file put at a free name", false, false, AfterTheMove, EEXIST, "theirs", "new", nullptr},
+        {"without links: the old file at the name", true, true, Nothing, 0, "new", "old", nullptr},
+        {"without links: nothing at the name", true, false, Nothing, 0, "new", nullptr, nullptr},
+        {"without links: a file put there before the move", true, true, BeforeTheMove, 0, "new", "theirs", nullptr},
+        {"without links: a file put there after the move", true, true, AfterTheMove, EEXIST, "theirs", "new", "old"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        testsupport::TempDir dir;
+        const std::string folder = dir.file("\xC3\x9C" "bungen");
+        fs::create_directories(folder);
+        const std::string course = folder + "/K\xC3\xBCrs.QXC";
+        const std::string made = folder + "/K\xC3\xBCrs.TMP.abcdef";
+        std::ofstream(made) << "new";
+        if (row.courseThere)
+            std::ofstream(course) << "old";
+        auto putTheirs = [&] {
+            const std::string put = folder + "/.theirs";
+            std::ofstream(put) << "theirs";
+            ASSERT_EQ(::rename(put.c_str(), course.c_str()), 0);
+        };
+        if (row.put == BeforeTheMove)
+            putTheirs();
+        platform::CDiskWithoutExchangeForTest disk(row.withoutLinks);
+        // After the move: as the new file is linked to the name (on a disk
+        // without links, as that is tried, before the look at the name).
+        std::optional<AtFileCall> at;
+        if (row.put == AfterTheMove)
+            at.emplace(platform::FileCall::Link, putTheirs);
+        // What stands at the name as the call begins is told as it stood.
+        platform::FileVersion stood;
+        platform::VersionOfEntry(course, stood);
+        platform::MovedAside moved;
+        moved.keptAt = "unchanged";
+        EXPECT_EQ(platform::ExchangePaths(made, course, &moved), row.error);
+        EXPECT_TRUE(moved.inSteps);
+        EXPECT_TRUE(moved.was == stood);
+        const std::string& aside = moved.keptAt;
+        EXPECT_EQ(Read(course), row.atCourse);
+        if (row.atMade)
+            EXPECT_EQ(Read(made), row.atMade);
+        else
+            EXPECT_FALSE(fs::exists(made));
+        if (row.aside) {
+            ASSERT_FALSE(aside.empty());
+            EXPECT_EQ(aside.rfind(course + ".", 0), 0u) << aside;
+            EXPECT_EQ(Read(aside), row.aside);
+        } else {
+            EXPECT_TRUE(aside.empty()) << aside;
+        }
+        // Nothing else is left in the folder: no placeholder, no second name.
+        std::vector<std::string> expected{"K\xC3\xBCrs.QXC"};
+        if (row.atMade)
+            expected.push_back("K\xC3\xBCrs.TMP.abcdef");
+        if (row.aside)
+            expected.push_back(aside.substr(folder.size() + 1));
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(NamesIn(folder), expected);
+    }
+}
+
+// A rename that must not replace refuses a name taken, also where the disk
+// cannot refuse in the rename itself and where it has no hard links; a
+// free name is taken and the old one goes. Folders move as well.
+TEST(RenameNoReplace, RefusesATakenNameOnEveryKindOfDisk)
+{
+    enum Disk { AsItIs, WithoutExchange, WithoutLinks };
+    for (const Disk disk : {AsItIs, WithoutExchange, WithoutLinks}) {
+        SCOPED_TRACE(disk);
+        testsupport::TempDir dir;
+        const std::string from = dir.file("neu"), to = dir.file("K\xC3\xBCrs.QXC");
+        std::optional<platform::CDiskWithoutExchangeForTest> without;
+        if (disk != AsItIs)
+            without.emplace(disk == WithoutLinks);
+        std::ofstream(from) << "new";
+        std::ofstream(to) << "theirs";
+        EXPECT_EQ(platform::RenameNoReplace(from, to), EEXIST);
+        EXPECT_EQ(Read(to), "theirs");
+        EXPECT_EQ(Read(from), "new");
+        // A dangling link at the name is something there too.
+        fs::remove(to);
+        fs::create_symlink(dir.file("none"), to);
+        EXPECT_EQ(platform::RenameNoReplace(from, to), EEXIST);
+        EXPECT_TRUE(fs::is_symlink(to));
+        fs::remove(to);
+        EXPECT_EQ(platform::RenameNoReplace(from, to), 0);
+        EXPECT_EQ(Read(to), "new");
+        EXPECT_FALSE(fs::exists(from));
+        // A folder.
+        fs::create_directories(dir.file("Ordner/innen"));
+        EXPECT_EQ(platform::RenameNoReplace(dir.file("Ordner"), dir.file("Verschoben")), 0);
+        EXPECT_TRUE(fs::is_directory(dir.file("Verschoben/innen")));
+        EXPECT_EQ(platform::RenameNoReplace(dir.file("Verschoben"), to), EEXIST);
+        EXPECT_EQ(NamesIn(dir.path()), (std::vector<std::string>{"K\xC3\xBCrs.QXC", "Verschoben"}));
+    }
+}
+
+// On a real vfat disk (through FUSE), which can neither exchange names nor
+// link, a new file takes the name as the exchange gives it, and a file put
+// at the name after what stood there was moved aside keeps it; a rename that
+// must not replace refuses a taken name there and takes a free one.
+TEST(ExchangePaths, OnAFatDiskNothingPutAtTheNameIsReplaced)
+{
+    testsupport::TempDir dir;
+    testsupport::FatDisk disk(dir.path());
+    const std::string folder = disk.mountPoint();
+    if (folder.empty())
+        GTEST_SKIP() << "no vfat disk here (mkfs.fat, fusefat and FUSE are needed)";
+    const std::string course = folder + "/KURS.QXC", made = folder + "/KURS.TMP.abcdef";
+    {
+        // What the disk can do, for the record: the roads below are its.
+        std::ofstream(made) << "new";
+        std::ofstream(course) << "old";
+        EXPECT_NE(::renameat2(AT_FDCWD, made.c_str(), AT_FDCWD, course.c_str(), RENAME_EXCHANGE), 0);
+        EXPECT_TRUE(platform::CannotExchange(errno)) << errno;
+        EXPECT_NE(::link(made.c_str(), (folder + "/second").c_str()), 0);
+    }
+    // What stood at the name is told as it stood there: this disk stamps a
+    // file it renames with the time.
+    platform::FileVersion stood;
+    ASSERT_TRUE(platform::VersionOfEntry(course, stood));
+    platform::MovedAside moved;
+    const std::string& aside = moved.keptAt;
+    EXPECT_EQ(platform::ExchangePaths(made, course, &moved), 0);
+    EXPECT_EQ(Read(course), "new");
+    EXPECT_EQ(Read(made), "old");
+    EXPECT_TRUE(aside.empty()) << aside;
+    EXPECT_TRUE(moved.inSteps);
+    EXPECT_TRUE(moved.was == stood);
+    EXPECT_EQ(NamesIn(folder), (std::vector<std::string>{"KURS.QXC", "KURS.TMP.abcdef"}));
+    // Nothing at the name.
+    fs::remove(course);
+    EXPECT_EQ(platform::ExchangePaths(made, course, &moved), 0);
+    EXPECT_EQ(Read(course), "old");
+    EXPECT_EQ(NamesIn(folder), (std::vector<std::string>{"KURS.QXC"}));
+    // A file put there after what stood there was moved aside.
+    std::ofstream(made) << "new";
+    {
+        AtFileCall at(platform::FileCall::Link, [&] { std::ofstream(course) << "theirs"; });
+        EXPECT_EQ(platform::ExchangePaths(made, course, &moved), EEXIST);
+    }
+    EXPECT_EQ(Read(course), "theirs");
+    EXPECT_EQ(Read(made), "new");
+    ASSERT_FALSE(aside.empty());
+    EXPECT_EQ(Read(aside), "old");
+    fs::remove(aside);
+    // A rename that must not replace.
+    EXPECT_EQ(platform::RenameNoReplace(made, course), EEXIST);
+    EXPECT_EQ(Read(course), "theirs");
+    EXPECT_EQ(platform::RenameNoReplace(made, folder + "/FREI.QXC"), 0);
+    EXPECT_EQ(Read(folder + "/FREI.QXC"), "new");
+    EXPECT_EQ(NamesIn(folder), (std::vector<std::string>{"FREI.QXC", "KURS.QXC"}));
+    // A file is written whole there, though the disk keeps no permission
+    // bits (its chmod is refused).
+    int error = 0;
+    EXPECT_TRUE(platform::WriteFileAtomically(folder + "/NEU.TXT", "neu", 0600, &error)) << error;
+    EXPECT_EQ(Read(folder + "/NEU.TXT"), "neu");
 }
 
 // Files of one size and one time differ in their digest when their

@@ -448,7 +448,7 @@ void CProbeApp::SaveCourse(CMentoraView* view, const std::string& how)
         platform::WatchFileCalls([](platform::FileCall call, const std::string& path) {
             if (path.compare(0, s_work.size(), s_work) != 0 || ++s_nCalls != s_nKillAt)
                 return;
-            static const char* const kCalls[] = {"write", "sync", "resize", "create", "rename", "remove"};
+            static const char* const kCalls[] = {"write", "sync", "resize", "create", "rename", "remove", "link"};
             std::printf("killed=%d %s\n", s_nCalls, kCalls[static_cast<int>(call)]);
             std::fflush(stdout);
             ::raise(SIGKILL);
@@ -503,9 +503,9 @@ void CProbeApp::SaveCourse(CMentoraView* view, const std::string& how)
             step("after backup");
             return bDone;
         };
-        ops.rename = [rename = ops.rename](const CString& from, const CString& to) {
+        ops.rename = [rename = ops.rename](const CString& from, const CString& to, platform::MovedAside& aside) {
             step("before rename");
-            const BOOL bDone = rename(from, to);
+            const BOOL bDone = rename(from, to, aside);
             step("after rename");
             return bDone;
         };

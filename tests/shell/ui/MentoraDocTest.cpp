@@ -253,7 +253,9 @@ TEST_F(DocumentTest, AFailedStepLeavesTheOldCourseFileIntact)
             return c.failTrash ? FALSE : realTrash(p, entry);
         };
         auto realRename = ops.rename;
-        ops.rename = [&](const CString& from, const CString& to) { return c.failRename ? FALSE : realRename(from, to); };
+        ops.rename = [&](const CString& from, const CString& to, platform::MovedAside& aside) {
+            return c.failRename ? FALSE : realRename(from, to, aside);
+        };
         CMentoraDoc::SetSaveFileOps(ops);
         const auto before = CourseContents(path);
         const size_t trashBefore = TrashFiles().size();

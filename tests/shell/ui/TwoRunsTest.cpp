@@ -11,16 +11,19 @@
 #include "tests/shell/ui/ShellTestSupport.h"
 
 #include "foundation/RegistrySettings.h"
+#include "platform/core/FileSteps.h"
 #include "platform/core/FileSystem.h"
 #include "platform/core/OwnerLock.h"
 #include "platform/core/Path.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/DiskFiles.h"
+#include "tests/support/FatDisk.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <fcntl.h>
 #include <memory>
+#include <utility>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -200,8 +203,8 @@ TEST_F(TwoRuns, ASaveKeepsTheCourseLockedWhileTheNewFileTakesItsPlace)
     s_renames = s_heldAtRename = 0;
     CMentoraDoc::SaveFileOps ops = CMentoraDoc::DefaultSaveFileOps();
     const auto rename = ops.rename;
-    ops.rename = [rename](const CString& from, const CString& to) -> BOOL {
-        const BOOL bDone = rename(from, to);
+    ops.rename = [rename](const CString& from, const CString& to, platform::MovedAside& aside) -> BOOL {
+        const BOOL bDone = rename(from, to, aside);
         if (bDone && platform::NativePathNoMatch(to.GetString()) == s_target) {
             ++s_renames;
             if (platform::CFileHold::Probe(s_target) == platform::CFileHold::Outcome::Held)
@@ -754,7 +757,7 @@ TEST_F(TwoRuns, WithoutTheTrashAFilePutInTheCoursesPlaceWhileItIsSavedIsReplaced
         ADD_FAILURE() << "the old file went to the trash";
         return FALSE;
     };
-    ops.rename = [rename = ops.rename](const CString& from, const CString& to) {
+    ops.rename = [rename = ops.rename](const CString& from, const CString& to, platform::MovedAside& aside) {
         if (s_bPut) {
             s_bPut = false;
             const std::string put = s_folder + "/.sync-Kurs.tmp";
@@ -762,7 +765,7 @@ TEST_F(TwoRuns, WithoutTheTrashAFilePutInTheCoursesPlaceWhileItIsSavedIsReplaced
             if (::rename(put.c_str(), s_course.c_str()) != 0)
                 ADD_FAILURE() << "nothing put in the course's place";
         }
-        return rename(from, to);
+        return rename(from, to, aside);
     };
     CMentoraDoc::SetSaveFileOps(ops);
     const int nRecycle = g_regUseRecycleBin;
@@ -814,6 +817,219 @@ TEST_F(TwoRuns, WithoutTheTrashAFilePutInTheCoursesPlaceWhileItIsSavedIsReplaced
     EXPECT_EQ(Said(script), std::vector<std::string>{});
     EXPECT_TRUE(HoldsText(course, "Hier bearbeitet"));
     EXPECT_EQ(testsupport::Entries(folder), (std::vector<std::string>{"Andere.QXC", "K\xC3\xBCrs.QXC"}));
+}
+
+// On a disk that cannot exchange names (as NFS), and on one without hard
+// links as well (as vfat), a save replaces only the file it opened, as
+// where names are exchanged: the opened file is replaced (kept in the trash,
+// or gone without it), a new name is taken, and a file put in the course's
+// place at the save's last step keeps its name and the author is asked
+// (Yes replaces it, Cancel saves nothing). One put there after the opened
+// file was moved aside to make room keeps the name as well: nothing is
+// saved, and the author is told where the opened file is kept. Nothing is
+// left beside the course.
+TEST_F(TwoRuns, WhereTheDiskCannotExchangeNamesASaveReplacesOnlyTheFileItOpened)
+{
+    const std::string folder = course.substr(0, course.rfind('/'));
+    const std::string trash = user.file("data/Trash/files");
+    const std::string fresh = folder + "/Neu \xC3\xBC" "ber.QXC";
+    enum Put { Nothing, AtTheLastStep, AfterTheMoveAside };
+    static Put s_put = Nothing;
+    static std::string s_course, s_theirs, s_folder;
+    s_course = course;
+    s_folder = folder;
+    s_theirs = WholeFile(other);
+    static const auto putTheirs = [] {
+        const std::string put = s_folder + "/.sync-Kurs.tmp";
+        testsupport::WriteAll(put, s_theirs);
+        if (::rename(put.c_str(), s_course.c_str()) != 0)
+            ADD_FAILURE() << "nothing put in the course's place";
+    };
+    CMentoraDoc::SaveFileOps ops = CMentoraDoc::DefaultSaveFileOps();
+    ops.rename = [rename = ops.rename](const CString& from, const CString& to, platform::MovedAside& aside) {
+        const Put put = std::exchange(s_put, Nothing);
+        if (put == AtTheLastStep)
+            putTheirs();
+        // Once the file at the name is moved aside, as the new file is given
+        // the name.
+        const platform::FileCallWatcher before =
+            platform::WatchFileCalls([put, done = false](platform::FileCall call, const std::string& path) mutable {
+                if (put == AfterTheMoveAside && !done && call == platform::FileCall::Link && path == s_course) {
+                    done = true;
+                    putTheirs();
+                }
+            });
+        const BOOL bDone = rename(from, to, aside);
+        platform::WatchFileCalls(before);
+        return bDone;
+    };
+    CMentoraDoc::SetSaveFileOps(ops);
+    const int nRecycle = g_regUseRecycleBin;
+    struct Restore {
+        int nRecycle;
+        ~Restore()
+        {
+            CMentoraDoc::SetSaveFileOps(CMentoraDoc::DefaultSaveFileOps());
+            g_regUseRecycleBin = nRecycle;
+        }
+    } restore{nRecycle};
+
+    const std::string kept = "\nAnother file was put in its place while the course was being saved; it is left as it "
+                             "is. The file that stood there before is kept as\n";
+    struct Row {
+        const char* what;
+        Put put;
+        bool trash;
+        int answer; // to the question about the file put there
+        bool saved;
+    };
+    const Row rows[] = {
+        {"the opened file at the name", Nothing, true, 0, true},
+        {"the opened file at the name, without the trash", Nothing, false, 0, true},
+        {"a file put there at the last step: Yes", AtTheLastStep, true, IDYES, true},
+        {"a file put there at the last step: Cancel", AtTheLastStep, true, IDCANCEL, false},
+        {"without the trash, a file put there at the last step: Yes", AtTheLastStep, false, IDYES, true},
+        {"without the trash, a file put there at the last step: Cancel", AtTheLastStep, false, IDCANCEL, false},
+        {"a file put there after the opened one was moved aside", AfterTheMoveAside, true, 0, false},
+        {"without the trash, a file put there after the opened one was moved aside", AfterTheMoveAside, false, 0,
+         false},
+    };
+    for (const bool bWithoutLinks : {false, true}) {
+        for (const Row& row : rows) {
+            SCOPED_TRACE(std::string(bWithoutLinks ? "without links: " : "") + row.what);
+            testsupport::WriteAll(course, original);
+            std::filesystem::remove(fresh);
+            std::filesystem::remove_all(trash);
+            platform::CDiskWithoutExchangeForTest disk(bWithoutLinks);
+            ScopedMode writer(TRUE);
+            RunningApp running({course});
+            ASSERT_TRUE(running.started);
+            ASSERT_TRUE(running.WaitForFirstPage());
+            ASSERT_TRUE(running.doc()->IsEditing());
+            // (The settings are read as the program starts.)
+            g_regUseRecycleBin = row.trash ? 1 : 0;
+            running.view()->FindBookById(1)->SetPageName(1, "Hier bearbeitet");
+            running.view()->FindBookById(1)->SetModified(TRUE);
+            running.doc()->SetModifiedFlag(TRUE);
+            Said(script);
+            s_put = row.put;
+            if (row.answer)
+                script.messageAnswers = {row.answer};
+            const BOOL bSaved = running.doc()->DoFileSave();
+            script.messageAnswers.clear();
+            EXPECT_EQ(s_put, Nothing);
+            EXPECT_EQ(bSaved, row.saved ? TRUE : FALSE);
+            const std::vector<std::string> said = Said(script);
+            std::vector<std::string> names{"Andere.QXC", "K\xC3\xBCrs.QXC"};
+            if (row.put == AtTheLastStep) {
+                EXPECT_EQ(said, std::vector<std::string>{ReplacedQuestion(course, row.trash)});
+            } else if (row.put == AfterTheMoveAside) {
+                // The opened file is kept beside the course, under the name
+                // told.
+                ASSERT_EQ(said.size(), 1u);
+                const std::string start = "Can't save file.\n" + Path(course) + kept;
+                ASSERT_EQ(said[0].rfind(start, 0), 0u) << said[0];
+                const std::string aside = platform::NativePathNoMatch(said[0].substr(start.size()).c_str());
+                EXPECT_EQ(aside.rfind(course + ".", 0), 0u) << aside;
+                EXPECT_TRUE(WholeFile(aside) == original);
+                names.push_back(aside.substr(aside.rfind('/') + 1));
+            } else {
+                EXPECT_EQ(said, std::vector<std::string>{});
+            }
+            if (row.saved) {
+                EXPECT_TRUE(HoldsText(course, "Hier bearbeitet"));
+            } else {
+                EXPECT_TRUE(WholeFile(course) == s_theirs) << "the file put there was replaced unasked";
+            }
+            // In the trash: the file the save replaced, and nothing else.
+            std::vector<std::string> inTrash;
+            for (const std::string& name : testsupport::Entries(trash))
+                inTrash.push_back(WholeFile(trash + "/" + name) == original ? "opened"
+                                  : WholeFile(trash + "/" + name) == s_theirs ? "theirs"
+                                                                              : "other");
+            std::sort(inTrash.begin(), inTrash.end());
+            std::vector<std::string> expectedTrash;
+            if (row.trash && row.put == Nothing)
+                expectedTrash = {"opened"};
+            if (row.trash && row.put == AtTheLastStep)
+                expectedTrash = row.answer == IDYES ? std::vector<std::string>{"opened", "theirs"}
+                                                    : std::vector<std::string>{"opened"};
+            EXPECT_EQ(inTrash, expectedTrash);
+            std::sort(names.begin(), names.end());
+            EXPECT_EQ(testsupport::Entries(folder), names);
+            for (const std::string& name : names)
+                if (name.rfind("K\xC3\xBCrs.QXC.", 0) == 0)
+                    std::filesystem::remove(folder + "/" + name);
+            EXPECT_EQ(running.doc()->IsModified(), row.saved ? FALSE : TRUE);
+
+            // A new name is taken, and the course is edited there.
+            EXPECT_TRUE(running.doc()->DoSave(platform::ProgramPath(fresh)));
+            EXPECT_EQ(Said(script), std::vector<std::string>{});
+            EXPECT_TRUE(HoldsText(fresh, "Hier bearbeitet"));
+            EXPECT_EQ(Editor(fresh), static_cast<unsigned long>(::getpid()));
+        }
+    }
+}
+
+// On a vfat disk (through FUSE), which can neither exchange names nor link
+// and stamps a file it renames with the time, a save replaces the course it
+// opened without a word, save after save, and leaves nothing beside it; a
+// file put in the course's place is asked about, and Cancel leaves it.
+TEST_F(TwoRuns, OnAFatDiskASaveReplacesOnlyTheFileItOpened)
+{
+    testsupport::FatDisk disk(user.file("fat"));
+    if (disk.mountPoint().empty())
+        GTEST_SKIP() << "no vfat disk here (mkfs.fat, fusefat and FUSE are needed)";
+    const std::string folder = disk.mountPoint();
+    const std::string onFat = folder + "/KURS.QXC";
+    testsupport::WriteAll(onFat, original);
+    // Written a while ago: the disk's rename stamps it with the time now.
+    const struct timespec times[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, onFat.c_str(), times, 0), 0);
+    const std::string theirs = WholeFile(other);
+    const int nRecycle = g_regUseRecycleBin;
+    struct Restore {
+        int nRecycle;
+        ~Restore() { g_regUseRecycleBin = nRecycle; }
+    } restore{nRecycle};
+    {
+        ScopedMode writer(TRUE);
+        RunningApp running({onFat});
+        ASSERT_TRUE(running.started);
+        ASSERT_TRUE(running.WaitForFirstPage());
+        ASSERT_TRUE(running.doc()->IsEditing());
+        g_regUseRecycleBin = 0;
+        Said(script);
+        for (const char* name : {"Einmal", "Zweimal"}) {
+            SCOPED_TRACE(name);
+            running.view()->FindBookById(1)->SetPageName(1, name);
+            running.view()->FindBookById(1)->SetModified(TRUE);
+            running.doc()->SetModifiedFlag(TRUE);
+            EXPECT_TRUE(running.doc()->DoFileSave());
+            EXPECT_EQ(Said(script), std::vector<std::string>{});
+            EXPECT_TRUE(HoldsText(onFat, name));
+            EXPECT_EQ(testsupport::Entries(folder), std::vector<std::string>{"KURS.QXC"});
+        }
+        // Another file put in its place.
+        testsupport::WriteAll(folder + "/ANDERE.TMP", theirs);
+        ASSERT_EQ(::rename((folder + "/ANDERE.TMP").c_str(), onFat.c_str()), 0);
+        running.view()->FindBookById(1)->SetPageName(1, "Dreimal");
+        running.view()->FindBookById(1)->SetModified(TRUE);
+        running.doc()->SetModifiedFlag(TRUE);
+        script.messageAnswers = {IDCANCEL};
+        EXPECT_FALSE(running.doc()->DoFileSave());
+        script.messageAnswers.clear();
+        EXPECT_EQ(Said(script), std::vector<std::string>{ReplacedQuestion(onFat, false)});
+        EXPECT_TRUE(WholeFile(onFat) == theirs) << "the file put there was replaced unasked";
+        script.messageAnswers = {IDYES};
+        EXPECT_TRUE(running.doc()->DoFileSave());
+        script.messageAnswers.clear();
+        EXPECT_EQ(Said(script), std::vector<std::string>{ReplacedQuestion(onFat, false)});
+        EXPECT_TRUE(HoldsText(onFat, "Dreimal"));
+    }
+    // Nothing is left beside the course once the run has ended (a file the
+    // disk hides while a run holds it open included).
+    EXPECT_EQ(testsupport::Entries(folder), std::vector<std::string>{"KURS.QXC"});
 }
 
 // A new file put in the course's place that another run edits is never
