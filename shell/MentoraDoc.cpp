@@ -1837,8 +1837,12 @@ BOOL CMentoraDoc::WriteCourseFile(const CString& strTarget, const CString& strTe
             const BOOL bOut = platform::VersionOfEntry(nativeOut, out) && !(out.device == written.device &&
                                                                              out.inode == written.inode);
             // Moved in steps, it is told as it stood at the name before it
-            // was moved: a disk may stamp a file it renames with the time.
-            const platform::FileVersion& stood = moved.inSteps && moved.was.inode != 0 ? moved.was : out;
+            // was moved: a disk may stamp a file it renames with the time
+            // (where it is still the file that was looked at then).
+            const platform::FileVersion& stood = moved.inSteps && moved.was.inode != 0 &&
+                                                         moved.was.inode == out.inode && moved.was.device == out.device
+                                                     ? moved.was
+                                                     : out;
             const BOOL bOther = bOut && bReplacingKnown &&
                                 !(stood.device == replacing.device && stood.inode == replacing.inode &&
                                   stood.size == replacing.size && stood.modified == replacing.modified);
