@@ -691,8 +691,9 @@ TEST_F(DamagedCourse, ACutChainIsToldWhenTheCourseOpensAndMendedWholeForWriting)
             CPmtStore store;
             ASSERT_TRUE(store.Open(prog.c_str(), FALSE) && store.LoadTables());
             for (const auto& [name, bytes] : CourseSubFiles(prog)) {
+                const std::string& file = name; // (a binding no lambda may take on every compiler)
                 if (std::none_of(kind.extensions.begin(), kind.extensions.end(),
-                                 [&](const std::string& ext) { return EndsWith(name, ext.c_str()); }))
+                                 [&](const std::string& ext) { return EndsWith(file, ext.c_str()); }))
                     continue;
                 if (bytes.size() > static_cast<size_t>(held.size)) {
                     held = HeldBytes(store, name.c_str());
