@@ -669,29 +669,6 @@ bool Contradicts(const std::string& name, const std::string& bytes)
     return !kind.empty() && kind != KindOfBytes(bytes) && !(kind == "REC" && KindOfBytes(bytes) == "REC");
 }
 
-// The ends of a sub-file's records, walked from its start (plain records
-// only), before its last.
-std::vector<int> RecordBoundaries(const std::string& bytes)
-{
-    std::vector<int> ends;
-    size_t at = 0;
-    while (bytes.size() - at >= 32 && bytes.compare(at, 3, "CHK") == 0) {
-        const auto word = [&](size_t off) {
-            return static_cast<long long>(static_cast<int32_t>(
-                menddamage::Le32(std::vector<unsigned char>(bytes.begin() + static_cast<long>(at + off),
-                                                            bytes.begin() + static_cast<long>(at + off + 4)),
-                                 0)));
-        };
-        const long long nHeader = word(20), nUsed = word(28);
-        if (nHeader < 32 || nUsed < 0 || nHeader + nUsed > static_cast<long long>(bytes.size() - at))
-            break;
-        at += static_cast<size_t>(nHeader + nUsed);
-        if (at < bytes.size())
-            ends.push_back(static_cast<int>(at));
-    }
-    return ends;
-}
-
 // One generated damage: what it is, the directory words it writes and the
 // sub-files it changes.
 struct Generated {
@@ -721,7 +698,7 @@ std::vector<Generated> GeneratedDamages(const std::vector<unsigned char>& sound,
         const auto it = files.find(e.name);
         if (it == files.end())
             continue;
-        for (int end : RecordBoundaries(it->second))
+        for (int end : storetest::RecordEnds(it->second))
             out.push_back({e.name + " size " + std::to_string(end) + ", the end of a record before its last",
                            {{e.index, {272, static_cast<uint32_t>(end)}}},
                            {e.name}});

@@ -11,6 +11,7 @@
 #include "tests/store/StoreTestSupport.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <set>
 #include <sstream>
 #include <string>
@@ -132,6 +133,27 @@ inline std::vector<std::string> StoreProblems(const std::string& path, const std
     if (unnamed)
         std::sort(unnamed->begin(), unnamed->end());
     return problems;
+}
+
+// The ends of a sub-file's top records walked from its start (plain
+// records only), before its last: every size at a record's end.
+inline std::vector<int> RecordEnds(const std::string& bytes)
+{
+    std::vector<int> ends;
+    size_t at = 0;
+    auto word = [&](size_t off) {
+        const auto* p = reinterpret_cast<const unsigned char*>(bytes.data() + off);
+        return static_cast<long long>(static_cast<int32_t>(p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24));
+    };
+    while (bytes.size() - at >= 32 && bytes.compare(at, 3, "CHK") == 0) {
+        const long long nHeader = word(at + 20), nUsed = word(at + 28);
+        if (nHeader < 32 || nUsed < 0 || nHeader + nUsed > static_cast<long long>(bytes.size() - at))
+            break;
+        at += static_cast<size_t>(nHeader + nUsed);
+        if (at < bytes.size())
+            ends.push_back(static_cast<int>(at));
+    }
+    return ends;
 }
 
 // The sectors in use that nothing names, lowest first (empty when the file

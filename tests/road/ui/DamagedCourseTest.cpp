@@ -757,27 +757,6 @@ TEST_F(DamagedCourse, ACutChainIsToldWhenTheCourseOpensAndMendedWholeForWriting)
     }
 }
 
-// The ends of a page's records walked from its start (plain records only),
-// before its last.
-std::vector<int> RecordEnds(const std::string& bytes)
-{
-    std::vector<int> ends;
-    size_t at = 0;
-    while (bytes.size() - at >= 32 && bytes.compare(at, 3, "CHK") == 0) {
-        const auto word = [&](size_t off) {
-            const auto* p = reinterpret_cast<const unsigned char*>(bytes.data() + at + off);
-            return static_cast<long long>(static_cast<int32_t>(p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24));
-        };
-        const long long nHeader = word(20), nUsed = word(28);
-        if (nHeader < 32 || nUsed < 0 || nHeader + nUsed > static_cast<long long>(bytes.size() - at))
-            break;
-        at += static_cast<size_t>(nHeader + nUsed);
-        if (at < bytes.size())
-            ends.push_back(static_cast<int>(at));
-    }
-    return ends;
-}
-
 // The entry of the sample's largest page of plain records given the size
 // where its last record, or all but its first, begin: the page's chain and
 // its records are whole, only its size leaves them out. A reader is told
@@ -797,7 +776,7 @@ TEST_F(DamagedCourse, APageSizeAtARecordsEndIsToldWhenTheCourseOpensAndMendedWho
             CPmtStore store;
             ASSERT_TRUE(store.Open(prog.c_str(), FALSE) && store.LoadTables());
             for (const auto& [name, bytes] : CourseSubFiles(prog))
-                if (EndsWith(name, ".PG") && RecordEnds(bytes).size() >= 2 && bytes.size() > held.bytes.size()) {
+                if (EndsWith(name, ".PG") && storetest::RecordEnds(bytes).size() >= 2 && bytes.size() > held.bytes.size()) {
                     held = HeldBytes(store, name.c_str());
                     held.bytes = bytes;
                     page = name;
@@ -807,7 +786,7 @@ TEST_F(DamagedCourse, APageSizeAtARecordsEndIsToldWhenTheCourseOpensAndMendedWho
         }
         ASSERT_FALSE(page.empty());
         ASSERT_FALSE(shown.empty());
-        const std::vector<int> ends = RecordEnds(held.bytes);
+        const std::vector<int> ends = storetest::RecordEnds(held.bytes);
         const uint32_t size = static_cast<uint32_t>(bLast ? ends.back() : ends.front());
         {
             CPmtStore store;

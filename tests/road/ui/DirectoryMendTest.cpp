@@ -294,28 +294,6 @@ TEST_F(DirectoryMend, AFirstBookWithoutPagesOpensTheCourseOnTheFirstBookWithPage
 
 namespace {
 
-// The ends of a sub-file's top records before its last.
-std::vector<int> RecordEnds(const std::string& bytes)
-{
-    std::vector<int> ends;
-    size_t at = 0;
-    auto word = [&](size_t off) {
-        return static_cast<long long>(static_cast<int32_t>(
-            storetest::Le32(std::vector<unsigned char>(bytes.begin() + static_cast<long>(off),
-                                                       bytes.begin() + static_cast<long>(off + 4)),
-                            0)));
-    };
-    while (bytes.size() - at >= 32 && bytes.compare(at, 3, "CHK") == 0) {
-        const long long nHeader = word(at + 20), nUsed = word(at + 28);
-        if (nHeader < 32 || nUsed < 0 || nHeader + nUsed > static_cast<long long>(bytes.size() - at))
-            break;
-        at += static_cast<size_t>(nHeader + nUsed);
-        if (at < bytes.size())
-            ends.push_back(static_cast<int>(at));
-    }
-    return ends;
-}
-
 int EntryIndex(const std::string& prog, const char* name)
 {
     CPmtStore store;
@@ -346,10 +324,10 @@ TEST_F(DirectoryMend, ASizeThatSaysLessThanTheBytesLosesNothingThroughASave)
     // A page of more than two records.
     std::string page;
     for (const auto& [name, bytes] : sound)
-        if (page.empty() && name.size() > 3 && name.compare(name.size() - 3, 3, ".PG") == 0 && RecordEnds(bytes).size() >= 2)
+        if (page.empty() && name.size() > 3 && name.compare(name.size() - 3, 3, ".PG") == 0 && storetest::RecordEnds(bytes).size() >= 2)
             page = name;
     ASSERT_FALSE(page.empty());
-    const int pageEnd = RecordEnds(sound.at(page)).back();
+    const int pageEnd = storetest::RecordEnds(sound.at(page)).back();
 
     // Read, switched to Writer mode, a page added and saved.
     auto edit = [&](const std::string& path, std::vector<std::string>& told) {
