@@ -723,10 +723,25 @@ bool EndsUnique(const std::string& name, std::string& stem)
     return true;
 }
 
+// Whether name is the trash's name for a file named base: "<base>" or
+// "<base>.<n>".
+bool IsTrashNameOf(const std::string& name, const std::string& base)
+{
+    if (base.empty() || name.compare(0, base.size(), base) != 0)
+        return false;
+    if (name.size() == base.size())
+        return true;
+    return name[base.size()] == '.' && name.size() > base.size() + 1 &&
+           name.find_first_not_of("0123456789", base.size() + 1) == std::string::npos;
+}
+
 // What a run of this program makes and lists: working-copy folders in the
 // working-copy root, the notes of who edits a course, and beside the course
 // a save writes (listed with them) its temporary file ("<name>.TMP.XXXXXX")
-// and the copy being written into it ("<name>.TMP.XXXXXX.XXXXXX").
+// and the copy being written into it ("<name>.TMP.XXXXXX.XXXXXX"); in a
+// trash, while a save keeps the course it replaces there, the copy being
+// written ("files/<name>[.<n>].XXXXXX") and a description whose file is not
+// in place yet ("info/<name>[.<n>].trashinfo").
 bool RunMayHaveMade(const platform::MadeEntry& entry)
 {
     const size_t slash = entry.path.rfind('/');
@@ -741,6 +756,23 @@ bool RunMayHaveMade(const platform::MadeEntry& entry)
         return !entry.named && IsCourseLockName(name);
     if (entry.beside.empty() || entry.beside.find('/') == std::string::npos)
         return false;
+    std::string part;
+    if (platform::IsTrashPart(folder, part)) {
+        const std::string base = entry.beside.substr(entry.beside.rfind('/') + 1);
+        std::string stem;
+        if (part == "info") {
+            // A description is the run's only while the file it describes
+            // never came: one whose file is there is the trash's entry.
+            const std::string ending = ".trashinfo";
+            if (name.size() <= ending.size() ||
+                name.compare(name.size() - ending.size(), ending.size(), ending) != 0)
+                return false;
+            const std::string described = name.substr(0, name.size() - ending.size());
+            return IsTrashNameOf(described, base) &&
+                   !platform::PathExists(folder.substr(0, folder.size() - 4) + "files/" + described);
+        }
+        return EndsUnique(name, stem) && IsTrashNameOf(stem, base);
+    }
     const std::string temp =
         platform::NativePathNoMatch(TempPathFor(platform::ProgramPath(entry.beside)).GetString());
     std::string stem, inner;
@@ -1613,12 +1645,15 @@ BOOL CMentoraDoc::IsOpenedFile(const platform::FileVersion& now, const std::stri
 {
     if (!SameFileContent(now, m_OpenedFile))
         return FALSE;
-    // The status change time cannot be set back: where it is the same,
-    // nothing was done to the file. Where it moved, the content tells.
-    if (now.changed == m_OpenedFile.changed || m_OpenedFile.changed == 0)
-        return TRUE;
+    // The content tells, whatever the times say: a disk that keeps them in
+    // whole seconds (FAT) shows a rewrite within that second as no change,
+    // and a copy that failed half way may have put the old times back.
+    // Only where it is not known does the status change time stand for it
+    // (it cannot be set back on a disk that keeps it finely).
+    if (!m_bOpenedDigestKnown)
+        return now.changed == m_OpenedFile.changed || m_OpenedFile.changed == 0;
     unsigned long long digest = 0;
-    if (!m_bOpenedDigestKnown || !platform::DigestOfFile(native, digest) || digest != m_nOpenedDigest)
+    if (!platform::DigestOfFile(native, digest) || digest != m_nOpenedDigest)
         return FALSE;
     m_OpenedFile.changed = now.changed;
     return TRUE;
@@ -1700,7 +1735,12 @@ BOOL CMentoraDoc::WriteCourseFile(const CString& strTarget, const CString& strTe
     // course it is made beside, before it is made: a later run removes what
     // a kill left, wherever the course was, and only there.
     StartRecord();
-    const platform::CNoteMadeUnder listed(platform::NativePathNoMatch(strTempStem.GetString()), nativeTarget);
+    // Each is written with the working copy's bytes at most: on a disk that
+    // tells no time a file was made, that with its name is what a later run
+    // knows it by.
+    const long long nWorkingSize = platform::FileSizeOf(platform::NativePath(m_strWorkingPath.GetString()));
+    const platform::CNoteMadeUnder listed(platform::NativePathNoMatch(strTempStem.GetString()), nativeTarget,
+                                          nWorkingSize > 0 ? static_cast<unsigned long long>(nWorkingSize) : 0);
     // Without the trash the old file is not kept: it is removed once the new
     // one has its name. Either way the new file takes the name by exchanging
     // names with what stands there, so that a file put there meanwhile is
@@ -1773,14 +1813,15 @@ BOOL CMentoraDoc::WriteCourseFile(const CString& strTarget, const CString& strTe
                 bReplacingKnown = platform::VersionOfEntry(nativeTarget, replacing);
             }
             platform::TrashEntry backup;
+            // The trash keeps no copy: the save goes on, and the author is
+            // told once it is done.
+            BOOL bTrashRefused = FALSE;
+            DWORD dwTrashError = 0;
             if (bTargetThere && bTrash) {
                 SetLastError(0);
                 if (!ops.keepInTrash(strTarget, &backup)) {
-                    CString text = "Can't move old QXC to recycle bin.";
-                    const CString strReason = FailureReason(GetLastError());
-                    if (!strReason.IsEmpty())
-                        text += "\n" + strReason;
-                    ErrorBox(text);
+                    bTrashRefused = TRUE;
+                    dwTrashError = GetLastError();
                 }
             }
             // The new course is locked before it takes the course's name: no
@@ -1797,8 +1838,20 @@ BOOL CMentoraDoc::WriteCourseFile(const CString& strTarget, const CString& strTe
                 platform::NoteReplacing(nativeTarget, nativeTemp);
             SetLastError(0);
             platform::MovedAside moved;
+            // On a disk that can neither exchange names nor link, the new
+            // file is renamed over the one the save replaces in one step,
+            // so that the course's name never stands empty.
+            if (bTargetThere && bReplacingKnown)
+                moved.replaceable = replacing;
             const BOOL bRenamed = ops.rename(strTemp, strTarget, moved);
             const CString strAside = moved.keptAt.empty() ? CString() : platform::ProgramPath(moved.keptAt);
+            if (!bRenamed && moved.changed && bOwnFile && nTry < 3) {
+                // Another file stood at the name right before the rename:
+                // nothing was replaced, and ConfirmReplacing asks about it.
+                if (bLockedNew)
+                    hold.file.Replaced(false);
+                continue;
+            }
             if (!bRenamed) {
                 if (bLockedNew)
                     hold.file.Replaced(false);
@@ -1894,6 +1947,16 @@ BOOL CMentoraDoc::WriteCourseFile(const CString& strTarget, const CString& strTe
                 NoteOpenedFile(now, nativeTarget);
             else
                 NoteOpenedFile(written, std::string());
+            if (bTrashRefused && !m_bToldTrashRefused) {
+                m_bToldTrashRefused = TRUE;
+                CString text = "The course is saved as\n" + strTarget +
+                               "\nbut the version it replaced could not be kept in the trash.";
+                const CString strReason = FailureReason(dwTrashError);
+                if (!strReason.IsEmpty())
+                    text += "\n" + strReason;
+                text += "\nThis is not told again while the program runs.";
+                AfxMessageBox(text, MB_OK | MB_ICONINFORMATION);
+            }
             return TRUE;
         }
     }

@@ -198,9 +198,9 @@ private:
     // saved as it.
     platform::FileVersion m_OpenedFile;
     BOOL m_bOpenedKnown = FALSE;
-    // The content of that file, for when its status change time has moved
-    // while all else stayed (a new name or new permissions, or a rewrite in
-    // place that put the old modification time back).
+    // The content of that file, compared before every save: a rewrite in
+    // place may leave its length and every time as they were (a disk that
+    // keeps times in whole seconds, a copy that put the old times back).
     unsigned long long m_nOpenedDigest = 0;
     BOOL m_bOpenedDigestKnown = FALSE;
     // Takes the file at the native path, as version tells of it, for the
@@ -212,6 +212,9 @@ private:
     CString m_strCantWrite;
     // The save just refused asks for Save As (see DoSave).
     BOOL m_bSaveElsewhere = FALSE;
+    // The author was told that a save could keep no copy of the version it
+    // replaced in the trash (told once while the program runs).
+    BOOL m_bToldTrashRefused = FALSE;
     // A new working-copy folder, locked, listed among this run's files; the
     // cause of a failure in *pdwError.
     BOOL MakeWorkFolder(DWORD* pdwError = nullptr);

@@ -26,9 +26,12 @@ bool CAtomicFile::Fail(int err)
 
 namespace {
 
-// fchmod refused for a file this process just made: only the disk can
-// refuse it (EPERM from vfat for bits it cannot hold, ENOSYS or EOPNOTSUPP
-// where it has no chmod at all).
+// CreateUniqueBeside, telling the step or not.
+int MakeUniqueBeside(const std::string& nativePath, std::string& created, unsigned mode, bool tellStep);
+
+// fchmod (or link) refused for a file this process just made: only the
+// disk can refuse it (EPERM from vfat for bits it cannot hold or for a
+// second name, ENOSYS or EOPNOTSUPP where it has no such call at all).
 bool ModesRefusedByDisk(int error)
 {
     return error == EPERM || error == ENOSYS || error == EOPNOTSUPP || error == ENOTSUP;
@@ -41,10 +44,10 @@ bool CAtomicFile::Open(const std::string& nativePath, unsigned mode)
     Abort();
     m_error = 0;
     m_target = nativePath;
-    // mkstemp gives a name no one else uses, so two writers of one target
-    // never share a temporary file.
-    m_temp = nativePath + ".XXXXXX";
-    m_fd = ::mkostemp(m_temp.data(), O_CLOEXEC | O_NOFOLLOW);
+    // A name no one else uses, so two writers of one target never share a
+    // temporary file; listed where a run watches the place (a write killed
+    // half way leaves nothing its record does not name).
+    m_fd = MakeUniqueBeside(nativePath, m_temp, 0600, false);
     if (m_fd < 0) {
         m_temp.clear();
         return Fail(errno);
@@ -103,17 +106,29 @@ bool CAtomicFile::Commit(Replace how, bool syncFolder)
     if (::close(m_fd) != 0)
         Fail(errno);
     m_fd = -1;
+    bool bRenamed = false;
     if (m_error == 0) {
         if (how == Replace::NeverExisting) {
             // link() refuses an existing target, so no check-then-rename
-            // window lets another writer's file be replaced.
-            if (::link(m_temp.c_str(), m_target.c_str()) != 0)
-                Fail(errno);
+            // window lets another writer's file be replaced. A disk without
+            // links (vfat) gets the rename that refuses a taken name as far
+            // as that disk can.
+            if (::link(m_temp.c_str(), m_target.c_str()) != 0) {
+                const int err = errno;
+                if (ModesRefusedByDisk(err)) {
+                    const int renamed = RenameNoReplace(m_temp, m_target);
+                    bRenamed = renamed == 0;
+                    if (!bRenamed)
+                        Fail(renamed);
+                } else {
+                    Fail(err);
+                }
+            }
         } else if (::rename(m_temp.c_str(), m_target.c_str()) != 0) {
             Fail(errno);
         }
     }
-    if (m_error != 0 || how == Replace::NeverExisting)
+    if (!bRenamed && (m_error != 0 || how == Replace::NeverExisting))
         ::unlink(m_temp.c_str());
     m_temp.clear();
     if (m_error != 0)
@@ -137,6 +152,13 @@ void CAtomicFile::Abort()
 
 int CreateUniqueBeside(const std::string& nativePath, std::string& created, unsigned mode)
 {
+    return MakeUniqueBeside(nativePath, created, mode, true);
+}
+
+namespace {
+
+int MakeUniqueBeside(const std::string& nativePath, std::string& created, unsigned mode, bool tellStep)
+{
     static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     thread_local std::mt19937_64 random{std::random_device{}()};
     created.clear();
@@ -158,16 +180,23 @@ int CreateUniqueBeside(const std::string& nativePath, std::string& created, unsi
             created = std::move(name);
             // Told the moment it is there, before it is listed again with
             // its device and inode: a run ended here leaves it named only.
-            TellFileStep(FileStep::Made, created);
+            if (tellStep)
+                TellFileStep(FileStep::Made, created);
             NoteMadeIfWatched(created);
             return fd;
         }
-        if (errno != EEXIST)
+        // The name is another's (or nothing was made): not the run's.
+        const int err = errno;
+        NoteNotMadeIfWatched(name);
+        errno = err;
+        if (err != EEXIST)
             return -1;
     }
     errno = EEXIST;
     return -1;
 }
+
+} // namespace
 
 bool WriteFileAtomically(const std::string& nativePath, std::string_view bytes, unsigned mode, int* error)
 {

@@ -12,6 +12,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fcntl.h>
+#include <map>
+#include <mutex>
+#include <random>
 #include <fnmatch.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -361,21 +364,57 @@ int ExchangeInSteps(const std::string& from, const std::string& to, MovedAside& 
     return 0;
 }
 
+// The new file renamed over the name in one step, on a disk that can
+// neither exchange names nor link: the name holds the old file or the new
+// one at every moment. What stands there is looked at right before, and is
+// replaced only while it is the replaceable one; a file put there in the
+// instant between the look and the rename would be replaced, and such a
+// disk offers no call that closes that gap.
+int ReplaceInOneStep(const std::string& from, const std::string& to, const FileVersion& replaceable,
+                     MovedAside& moved)
+{
+    moved.inSteps = true;
+    if (!PathExists(from))
+        return ENOENT;
+    FileVersion now;
+    if (!VersionOfEntry(to, now))
+        return RenameNoReplace(from, to);
+    moved.was = now;
+    if (now.device != replaceable.device || now.inode != replaceable.inode || now.size != replaceable.size ||
+        now.modified != replaceable.modified) {
+        moved.changed = true;
+        return EEXIST;
+    }
+    const int err = PlainRename(from, to);
+    moved.replaced = err == 0;
+    return err;
+}
+
+bool Unset(const FileVersion& version)
+{
+    return version == FileVersion();
+}
+
 } // namespace
 
 int ExchangePaths(const std::string& from, const std::string& to, MovedAside* moved)
 {
     MovedAside steps;
     MovedAside& told = moved ? *moved : steps;
+    const FileVersion replaceable = told.replaceable;
     told = MovedAside();
+    told.replaceable = replaceable;
     int err = RenameAt2(from, to, RENAME_EXCHANGE);
     if (err == 0)
         return 0;
     // Nothing to exchange with: the name is taken only while it is free.
     if (err == ENOENT && PathExists(from))
         return RenameNoReplace(from, to);
-    if (CannotExchange(err))
+    if (CannotExchange(err)) {
+        if (!Unset(replaceable) && LinksRefusedFor(from))
+            return ReplaceInOneStep(from, to, replaceable, told);
         return ExchangeInSteps(from, to, told);
+    }
     return err;
 }
 
@@ -402,6 +441,50 @@ int RenameNoReplace(const std::string& from, const std::string& to)
 bool CannotExchange(int error)
 {
     return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP || error == ENOTSUP;
+}
+
+bool LinksRefusedFor(const std::string& nativeFile)
+{
+    const int nDisk = g_nDiskForTest.load();
+    if (nDisk != 0)
+        return nDisk == 2;
+    struct stat st{};
+    if (::lstat(nativeFile.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    static std::mutex lock;
+    static std::map<unsigned long long, bool> known;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        const auto it = known.find(static_cast<unsigned long long>(st.st_dev));
+        if (it != known.end())
+            return it->second;
+    }
+    static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    thread_local std::mt19937_64 random{std::random_device{}()};
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        std::string name = nativeFile + ".";
+        for (int i = 0; i < 6; ++i)
+            name += kLetters[random() % (sizeof kLetters - 1)];
+        if (::linkat(AT_FDCWD, nativeFile.c_str(), AT_FDCWD, name.c_str(), 0) == 0) {
+            // A second name of the file asked about: it goes at once.
+            if (SameEntry(nativeFile, name))
+                ::unlink(name.c_str());
+            std::lock_guard<std::mutex> guard(lock);
+            known[static_cast<unsigned long long>(st.st_dev)] = false;
+            return false;
+        }
+        const int err = errno;
+        if (err == EEXIST)
+            continue;
+        // Refused for the disk (EMLINK counts only against this one file).
+        const bool refused = LinkRefused(err) && err != EMLINK;
+        if (refused) {
+            std::lock_guard<std::mutex> guard(lock);
+            known[static_cast<unsigned long long>(st.st_dev)] = true;
+        }
+        return refused;
+    }
+    return false;
 }
 
 CDiskWithoutExchangeForTest::CDiskWithoutExchangeForTest(bool withoutLinks)

@@ -88,6 +88,18 @@ int RenamePath(const std::string& from, const std::string& to);
 // a step fails, from stays as it was and what was moved aside goes back to
 // the name while it is free. moved (when given) tells what the steps did.
 struct MovedAside {
+    // Given by the caller (it outlives the call): the file at to that may be
+    // replaced. A disk that can neither exchange names nor link (vfat) has
+    // no step that moves it aside without leaving the name empty for a
+    // while, so there the new file is renamed over it in one step, while it
+    // is still that file as looked at right before (device, inode, size and
+    // modification time); what stood there is then gone, not left at from.
+    // Unset (all zero): the steps above.
+    FileVersion replaceable;
+    // The file at to was replaced so (nothing is left at from).
+    bool replaced = false;
+    // The file at to was not the replaceable one: nothing was done (EEXIST).
+    bool changed = false;
     // The names were exchanged in steps.
     bool inSteps = false;
     // What stood at to, as it stood there right before it was moved (a disk
@@ -105,6 +117,10 @@ int RenameNoReplace(const std::string& from, const std::string& to);
 // Whether a rename failed for a file system (or kernel) that cannot
 // exchange names or refuse to replace.
 bool CannotExchange(int error);
+// Whether the disk that holds the file refuses to give a file a second name
+// (a hard link), as vfat does: asked of the disk once per run, by linking
+// the file to a fresh name beside it that goes again at once.
+bool LinksRefusedFor(const std::string& nativeFile);
 // For tests: while one lives, every disk is taken for one that can neither
 // exchange names nor refuse to replace in a rename (as NFS), and with
 // withoutLinks for one without hard links as well (as vfat), so that the

@@ -16,6 +16,8 @@
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace platform {
 
@@ -26,6 +28,7 @@ constexpr const char* kRecordEnding = ".made";
 struct Watch {
     std::string prefix;
     std::string beside;
+    unsigned long long maxSize = 0;
 };
 
 struct Record {
@@ -123,14 +126,27 @@ unsigned long long BirthOf(int dirFd, const char* path, int flags)
     return static_cast<unsigned long long>(sx.stx_btime.tv_sec) * 1000000000ull + sx.stx_btime.tv_nsec;
 }
 
+// FAT keeps a file's modification time in steps of two seconds, cut down.
+constexpr unsigned long long kCoarsestTimeStep = 2000000000ull;
+
 bool Same(const struct stat& st, const MadeEntry& entry, unsigned long long born)
 {
     // Named before it was made: an empty file of one name, made since then
     // (the clock the file system takes the time from is never ahead of the
     // one the name was listed by).
-    if (entry.named)
-        return !entry.folder && S_ISREG(st.st_mode) && st.st_size == 0 && st.st_nlink == 1 && born != 0 &&
-               entry.born != 0 && born >= entry.born;
+    if (entry.named) {
+        if (entry.folder || !S_ISREG(st.st_mode) || st.st_nlink != 1 || entry.born == 0)
+            return false;
+        if (born != 0)
+            return st.st_size == 0 && born >= entry.born;
+        // A disk that tells no time a file was made: met by its name and
+        // its size, written since the name was listed (as that disk keeps
+        // the time).
+        const unsigned long long written =
+            static_cast<unsigned long long>(st.st_mtim.tv_sec) * 1000000000ull + st.st_mtim.tv_nsec;
+        return static_cast<unsigned long long>(st.st_size) <= entry.maxSize &&
+               written + kCoarsestTimeStep > entry.born;
+    }
     return static_cast<unsigned long long>(st.st_dev) == entry.device &&
            static_cast<unsigned long long>(st.st_ino) == entry.inode && (entry.born == 0 || born == entry.born);
 }
@@ -187,19 +203,35 @@ bool ParseRecord(const std::string& text, RecordText& out)
             return false;
         head >> out.started;
     }
-    // "B <path>": the file the entry on the next line was made beside.
+    // "B <path>": the file the entry on the next line was made beside;
+    // "Z <bytes>": the most the file the next line names is written to.
     std::string beside;
+    unsigned long long maxSize = 0;
     while (std::getline(in, line)) {
         std::string besideThis;
         besideThis.swap(beside);
+        const unsigned long long maxSizeThis = std::exchange(maxSize, 0);
         if (line.size() > 3 && line[0] == 'B' && line[1] == ' ' && line[2] == '/') {
             beside = line.substr(2);
+            maxSize = maxSizeThis;
+            continue;
+        }
+        if (line.size() > 2 && line[0] == 'Z' && line[1] == ' ') {
+            maxSize = std::strtoull(line.c_str() + 2, nullptr, 10);
+            beside.swap(besideThis);
+            continue;
+        }
+        // "X <path>": what was listed under the name is not the run's.
+        if (line.size() > 3 && line[0] == 'X' && line[1] == ' ' && line[2] == '/') {
+            const std::string path = line.substr(2);
+            std::erase_if(out.entries, [&](const MadeEntry& entry) { return !entry.folder && entry.path == path; });
             continue;
         }
         // "P <time named> <path>": named before it was made.
         if (line.size() > 4 && line[0] == 'P' && line[1] == ' ') {
             MadeEntry entry;
             entry.named = true;
+            entry.maxSize = maxSizeThis;
             entry.beside = std::move(besideThis);
             char* end = nullptr;
             const char* p = line.c_str() + 2;
@@ -390,6 +422,8 @@ bool ListEntry(const MadeEntry& made)
     if (!made.folder)
         record.listed[made.path] = made.beside;
     std::string text = Listable(made.beside) ? "B " + made.beside + "\n" : std::string();
+    if (made.named && made.maxSize != 0)
+        text += "Z " + std::to_string(made.maxSize) + "\n";
     if (made.named)
         text += "P " + std::to_string(made.born) + " " + made.path + "\n";
     else
@@ -424,6 +458,12 @@ bool NoteMadeBeside(const std::string& madePath, const std::string& beside, Made
     made.beside = beside;
     if (entry)
         *entry = made;
+    // A disk that tells no time a file was made: its device and inode tell
+    // nothing a later run can trust (such a disk may number the file anew),
+    // and a line no run acts on would keep the record for ever. What was
+    // named before it was made is known by that name.
+    if (made.born == 0)
+        return true;
     return ListEntry(made);
 }
 
@@ -434,12 +474,12 @@ bool NoteMade(const std::string& madePath, MadeEntry* entry)
     return NoteMadeBeside(madePath, std::string(), entry);
 }
 
-CNoteMadeUnder::CNoteMadeUnder(std::string prefix, std::string beside)
+CNoteMadeUnder::CNoteMadeUnder(std::string prefix, std::string beside, unsigned long long maxSize)
     : m_prefix(Absolute(prefix))
 {
     Record& record = TheRecord();
     std::lock_guard<std::mutex> guard(record.lock);
-    record.watched.push_back({m_prefix, beside.empty() ? beside : Absolute(beside)});
+    record.watched.push_back({m_prefix, beside.empty() ? beside : Absolute(beside), maxSize});
 }
 
 CNoteMadeUnder::~CNoteMadeUnder()
@@ -466,6 +506,7 @@ void NoteMakingIfWatched(const std::string& madePath)
     named.named = true;
     named.path = nativePath;
     named.beside = watch.beside;
+    named.maxSize = watch.maxSize;
     named.born = static_cast<unsigned long long>(now.tv_sec) * 1000000000ull + static_cast<unsigned long long>(now.tv_nsec);
     ListEntry(named);
 }
@@ -476,6 +517,20 @@ void NoteMadeIfWatched(const std::string& madePath)
     Watch watch;
     if (WatchOf(nativePath, watch))
         NoteMadeBeside(nativePath, watch.beside, nullptr);
+}
+
+void NoteNotMadeIfWatched(const std::string& madePath)
+{
+    const std::string nativePath = Absolute(madePath);
+    Watch watch;
+    if (!Listable(nativePath) || !WatchOf(nativePath, watch))
+        return;
+    Record& record = TheRecord();
+    std::lock_guard<std::mutex> guard(record.lock);
+    if (record.fd < 0)
+        return;
+    record.listed.erase(nativePath);
+    WriteAll(record.fd, "X " + nativePath + "\n");
 }
 
 void NoteReplacing(const std::string& madeFrom, const std::string& madeTo)
@@ -493,7 +548,7 @@ void NoteReplacing(const std::string& madeFrom, const std::string& madeTo)
             beside = it->second;
     }
     MadeEntry made;
-    if (listed && Listable(to) && EntryOf(from, to, made) && !made.folder) {
+    if (listed && Listable(to) && EntryOf(from, to, made) && !made.folder && made.born != 0) {
         made.beside = beside;
         ListEntry(made);
     }
@@ -509,9 +564,25 @@ bool StillAsMade(const MadeEntry& entry)
 
 bool RemoveMadeFile(const MadeEntry& entry)
 {
-    // unlink never follows a link: a link planted under the name is not
-    // the file listed, and stays.
-    return !entry.folder && StillAsMade(entry) && ::unlink(entry.path.c_str()) == 0;
+    const size_t slash = entry.path.rfind('/');
+    if (entry.folder || slash == std::string::npos)
+        return false;
+    const std::string name = entry.path.substr(slash + 1);
+    if (name.empty() || name == "." || name == "..")
+        return false;
+    // Looked at and removed in the folder listed, through one handle of it:
+    // what is removed is what was looked at. Neither follows a link: a link
+    // planted under the name is not the file listed, and stays.
+    const int dirFd = ::open(slash == 0 ? "/" : entry.path.substr(0, slash).c_str(),
+                             O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0)
+        return false;
+    struct stat st{};
+    const bool removed = ::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && IsOwnFile(st) &&
+                         Same(st, entry, BirthOf(dirFd, name.c_str(), 0)) &&
+                         ::unlinkat(dirFd, name.c_str(), 0) == 0;
+    ::close(dirFd);
+    return removed;
 }
 
 bool RemoveMadeFolder(const MadeEntry& entry, const MadeFolderRule& rule, bool evenIfKept)

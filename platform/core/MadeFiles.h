@@ -6,8 +6,11 @@
 // that has ended lists, under the very name listed, while it is still the
 // same thing (device, inode and the time it was made): a plain file of
 // this user, or a folder of this user that holds only the files its rule
-// names. No removal follows a link, and no name is ever matched by its
-// pattern alone.
+// names. A disk that tells no time a file was made and may number a file
+// anew (vfat through FUSE) is met by name and size: a file listed under a
+// fresh name before it was made, no larger than the run would have made
+// it and written since it was listed. No removal follows a link or leaves
+// the folder listed, and no name is ever matched by its pattern alone.
 // Paths are native (as NativePath gives them).
 #pragma once
 
@@ -26,8 +29,11 @@ struct MadeEntry {
     // Listed under its name before it was made (device and inode not known
     // yet; born is when it was named): it is taken for the run's own only
     // while it is an empty plain file of this user with that one name,
-    // made since.
+    // made since. On a disk that tells no time a file was made, a plain
+    // file of this user with that one name, no larger than maxSize and
+    // written since it was named.
     bool named = false;
+    unsigned long long maxSize = 0;
     // The file it was made beside (the file a write replaces), when its
     // watch named one.
     std::string beside;
@@ -48,10 +54,12 @@ bool NoteMade(const std::string& nativePath, MadeEntry* entry = nullptr);
 // While one lives, every file CreateUniqueBeside makes (on any thread)
 // whose path begins with prefix is listed in this run's record, under its
 // name before it is made and again once it is there; beside (when given)
-// is the file they are made beside, listed with them.
+// is the file they are made beside, listed with them, and maxSize the
+// most any of them is written to (what its name is met by where the disk
+// tells no time a file was made).
 class CNoteMadeUnder {
 public:
-    explicit CNoteMadeUnder(std::string prefix, std::string beside = std::string());
+    explicit CNoteMadeUnder(std::string prefix, std::string beside = std::string(), unsigned long long maxSize = 0);
     ~CNoteMadeUnder();
     CNoteMadeUnder(const CNoteMadeUnder&) = delete;
     CNoteMadeUnder& operator=(const CNoteMadeUnder&) = delete;
@@ -63,6 +71,10 @@ private:
 // under, and with each file it made.
 void NoteMakingIfWatched(const std::string& nativePath);
 void NoteMadeIfWatched(const std::string& nativePath);
+// Called when a name listed by NoteMakingIfWatched is not, or no longer,
+// the run's to remove (it was taken by another, or the file made under it
+// is kept): what the record lists under it is passed over from then on.
+void NoteNotMadeIfWatched(const std::string& nativePath);
 // Called just before a file of this run's (from) is renamed over the path
 // (to): when this run listed the file the path names, the file that is to
 // take its place is listed under the path first, so that a run ended right

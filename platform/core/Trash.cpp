@@ -1,10 +1,14 @@
 #include "platform/core/Trash.h"
 
+#include "platform/core/AtomicFile.h"
+#include "platform/core/FileSteps.h"
 #include "platform/core/FileSystem.h"
 #include "platform/core/Handles.h"
+#include "platform/core/MadeFiles.h"
 #include "platform/core/Path.h"
 #include "platform/core/Types.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +17,7 @@
 #include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -150,20 +155,31 @@ DWORD PutInTrash(const std::string& trash, const std::string& source, Place&& pl
         const std::string filePath = files + "/" + name;
         if (PathExists(filePath))
             continue;
+        // A description whose file never came (the run ended between the
+        // two) is listed as the run's own until the file is in place, where
+        // a run watches the trash.
+        NoteMakingIfWatched(infoPath);
+        TellFileCall(FileCall::Create, infoPath.c_str());
         const int fd = ::open(infoPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (fd < 0) {
-            if (errno == EEXIST)
+            const int err = errno;
+            NoteNotMadeIfWatched(infoPath);
+            if (err == EEXIST)
                 continue;
-            return ErrorFromErrno(errno);
+            return ErrorFromErrno(err);
         }
+        NoteMadeIfWatched(infoPath);
+        TellFileCall(FileCall::Write, infoPath.c_str());
         const bool written = ::write(fd, content.data(), content.size()) == static_cast<ssize_t>(content.size());
         const bool closed = ::close(fd) == 0;
         if (!written || !closed) {
             ::unlink(infoPath.c_str());
+            NoteNotMadeIfWatched(infoPath);
             return oserr::ERROR_DISK_FULL;
         }
         const int err = placeFile(filePath);
         if (err == 0) {
+            NoteNotMadeIfWatched(infoPath);
             if (entry) {
                 entry->file = filePath;
                 entry->info = infoPath;
@@ -171,6 +187,7 @@ DWORD PutInTrash(const std::string& trash, const std::string& source, Place&& pl
             return 0;
         }
         ::unlink(infoPath.c_str());
+        NoteNotMadeIfWatched(infoPath);
         if (err != EEXIST)
             return ErrorFromErrno(err);
     }
@@ -226,14 +243,14 @@ std::string DescriptionOf(const std::string& infoPath)
     return text;
 }
 
-// Whether the trash already keeps this very file (a second link to it) under
-// the file's own path: a save that was ended before its new file took the
-// name left that entry, and it still keeps the content a new entry would.
+// Whether the trash already keeps this very file (a second link to it, or a
+// copy of its whole content) under the file's own path: a save that was
+// ended before its new file took the name left that entry, and it still
+// keeps the content a new entry would.
 bool TrashKeepsFile(const std::string& trash, const std::string& source, const struct stat& st)
 {
-    // Only a file with another name can be linked in the trash.
-    if (st.st_nlink < 2)
-        return false;
+    unsigned long long digest = 0;
+    bool digestKnown = false;
     const std::string base = fs::path(source).filename().string();
     const std::string described = "\nPath=" + PercentEncode(source) + "\n";
     std::error_code ec;
@@ -247,13 +264,102 @@ bool TrashKeepsFile(const std::string& trash, const std::string& source, const s
               name.find_first_not_of("0123456789", base.size() + 1) != std::string::npos)))
             continue;
         struct stat kept{};
-        if (::lstat(it->path().c_str(), &kept) != 0 || !S_ISREG(kept.st_mode) || kept.st_dev != st.st_dev ||
-            kept.st_ino != st.st_ino)
+        if (::lstat(it->path().c_str(), &kept) != 0 || !S_ISREG(kept.st_mode))
             continue;
-        if (DescriptionOf(trash + "/info/" + name + ".trashinfo").find(described) != std::string::npos)
+        const bool linked = st.st_nlink >= 2 && kept.st_dev == st.st_dev && kept.st_ino == st.st_ino;
+        // A copy (made with the file's modification time): the same length,
+        // the same time and the same content, byte for byte as far as the
+        // digest tells. Another file that merely holds the same bytes has
+        // a time of its own.
+        if (!linked && (kept.st_size != st.st_size || kept.st_mtim.tv_sec != st.st_mtim.tv_sec ||
+                        kept.st_mtim.tv_nsec != st.st_mtim.tv_nsec))
+            continue;
+        if (DescriptionOf(trash + "/info/" + name + ".trashinfo").find(described) == std::string::npos)
+            continue;
+        if (linked)
+            return true;
+        unsigned long long keptDigest = 0;
+        if (!digestKnown && !DigestOfFile(source, digest))
+            return false;
+        digestKnown = true;
+        if (DigestOfFile(it->path().string(), keptDigest) && keptDigest == digest)
             return true;
     }
     return false;
+}
+
+// A copy of the file put at target in the trash, never over a file there:
+// written under a fresh name beside target, which the run's record lists
+// while it is written (a copy killed half way is removed by a later run),
+// flushed, then renamed to target as far as the disk can refuse a taken
+// name. 0 or the errno.
+int CopyIntoTrash(const std::string& source, const std::string& target)
+{
+    const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return errno;
+    struct stat st{};
+    if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const int err = S_ISREG(st.st_mode) ? errno : EINVAL;
+        ::close(in);
+        return err;
+    }
+    std::string staging;
+    const int out = CreateUniqueBeside(target, staging, 0600);
+    if (out < 0) {
+        const int err = errno;
+        ::close(in);
+        return err;
+    }
+    int err = 0;
+    std::vector<char> buf(1 << 20);
+    for (;;) {
+        const ssize_t n = ::read(in, buf.data(), buf.size());
+        if (n == 0)
+            break;
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            err = errno;
+            break;
+        }
+        TellFileCall(FileCall::Write, staging.c_str());
+        const char* p = buf.data();
+        size_t left = static_cast<size_t>(n);
+        while (left > 0 && err == 0) {
+            const ssize_t w = ::write(out, p, left);
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w <= 0)
+                err = w < 0 ? errno : EIO;
+            else {
+                p += w;
+                left -= static_cast<size_t>(w);
+            }
+        }
+        if (err != 0)
+            break;
+    }
+    ::close(in);
+    if (err == 0) {
+        TellFileCall(FileCall::Sync, staging.c_str());
+        if (::fsync(out) != 0)
+            err = errno;
+    }
+    if (::close(out) != 0 && err == 0)
+        err = errno;
+    if (err == 0)
+        err = RenameNoReplace(staging, target);
+    if (err != 0) {
+        ::unlink(staging.c_str());
+        return err;
+    }
+    // The file's own times once the copy is in place (while it is written,
+    // its time tells a later run that it was made since it was listed); a
+    // disk may refuse them.
+    const struct timespec times[2] = {st.st_atim, st.st_mtim};
+    ::utimensat(AT_FDCWD, target.c_str(), times, AT_SYMLINK_NOFOLLOW);
+    return 0;
 }
 
 } // namespace
@@ -273,11 +379,16 @@ DWORD KeepInTrash(const std::string& nativePath, TrashEntry* entry)
     if (trash.empty())
         return ERROR_ACCESS_DENIED;
     // Kept already: nothing is made (and nothing is taken back with entry).
-    if (sameDevice && TrashKeepsFile(trash, source, st)) {
+    if (TrashKeepsFile(trash, source, st)) {
         if (entry)
             *entry = TrashEntry();
         return 0;
     }
+    // What the entry is made of is listed as the run's own while it is made
+    // (where a run keeps a record of what it makes): a later run removes
+    // what a run ended half way left.
+    const CNoteMadeUnder listed(trash + "/", source,
+                                std::max<unsigned long long>(static_cast<unsigned long long>(st.st_size), 4096));
     return PutInTrash(
         trash, source,
         [&](const std::string& target) {
@@ -290,9 +401,31 @@ DWORD KeepInTrash(const std::string& nativePath, TrashEntry* entry)
                     return EEXIST;
             }
             // File systems without links (or links refused): a copy.
-            return CopyFileAtomically(source, target, true);
+            return CopyIntoTrash(source, target);
         },
         entry);
+}
+
+bool IsTrashPart(const std::string& nativeFolder, std::string& part)
+{
+    const size_t slash = nativeFolder.rfind('/');
+    if (slash == std::string::npos || slash == 0)
+        return false;
+    part = nativeFolder.substr(slash + 1);
+    if (part != "files" && part != "info")
+        return false;
+    const std::string trash = nativeFolder.substr(0, slash);
+    if (trash == GetHomeTrashFolder())
+        return true;
+    const std::string uid = std::to_string(::getuid());
+    const size_t up = trash.rfind('/');
+    if (up == std::string::npos)
+        return false;
+    const std::string name = trash.substr(up + 1);
+    if (name == ".Trash-" + uid)
+        return true;
+    const size_t upper = up == 0 ? std::string::npos : trash.rfind('/', up - 1);
+    return name == uid && upper != std::string::npos && trash.substr(upper + 1, up - upper - 1) == ".Trash";
 }
 
 void RemoveTrashEntry(const TrashEntry& entry)

@@ -32,5 +32,9 @@ struct TrashEntry {
 DWORD KeepInTrash(const std::string& nativePath, TrashEntry* entry = nullptr);
 // Takes back an entry KeepInTrash made (the replacement did not happen).
 void RemoveTrashEntry(const TrashEntry& entry);
+// Whether the folder is the "files" or the "info" folder of a trash that
+// this user's entries go to (the home trash, or a trash at the top of a
+// disk: ".Trash-<uid>", ".Trash/<uid>"); part receives which.
+bool IsTrashPart(const std::string& nativeFolder, std::string& part);
 
 } // namespace platform

@@ -9,6 +9,7 @@
 #include "platform/core/MadeFiles.h"
 #include "platform/core/Path.h"
 #include "tests/support/DiskFiles.h"
+#include "tests/support/FatDisk.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -380,3 +381,123 @@ TEST_F(MadeFilesTest, AFileNamedBeforeItWasMadeGoesWhileItIsAsMade)
 }
 
 } // namespace
+
+// On a vfat disk (through FUSE), which tells no time a file was made and
+// numbers a file anew when it likes, a file listed under its name before it
+// was made is met by that name and its size: it goes while it is a plain
+// file no larger than the run would have written and written since it was
+// named, and stays otherwise, or where the run said the name was not its
+// own after all. On a disk that tells when a file was made, the size
+// listed changes nothing: there a file named so goes only while empty.
+TEST_F(MadeFilesTest, OnADiskThatTellsNoBirthAFileIsMetByItsNameAndSize)
+{
+    const pid_t gone = ::fork();
+    if (gone == 0)
+        ::_exit(0);
+    ::waitpid(gone, nullptr, 0);
+    ::mkdir(root.c_str(), 0700);
+    testsupport::FatDisk disk(dir.file("fat"));
+    struct Place {
+        const char* what;
+        std::string folder;
+        bool tellsBirth;
+    };
+    std::vector<Place> places = {{"a disk that tells when a file was made", beside, true}};
+    if (!disk.mountPoint().empty()) {
+        ASSERT_EQ(::mkdir((disk.mountPoint() + "/KURSE").c_str(), 0700), 0);
+        places.push_back({"vfat", disk.mountPoint() + "/KURSE", false});
+    }
+    for (const Place& place : places) {
+        SCOPED_TRACE(place.what);
+        const std::string course = place.folder + "/KURS.QXC";
+        const std::string temp = place.folder + "/KURS.TMP.Qw3Er4";
+        const struct {
+            const char* what;
+            std::function<void()> make;
+            bool namedFirst; // the line was written before the file was made
+            const char* after;  // a line the run wrote after it (nullptr: none)
+            bool removed;       // where the disk tells no birth
+        } cases[] = {
+            {"written whole after it was named", [&] { WriteAll(temp, std::string(4096, 'c')); }, true, nullptr, true},
+            {"written in part", [&] { WriteAll(temp, "half"); }, true, nullptr, true},
+            {"empty", [&] { WriteAll(temp, ""); }, true, nullptr, true},
+            {"larger than the run writes", [&] { WriteAll(temp, std::string(4097, 'c')); }, true, nullptr, false},
+            {"written before it was named",
+             [&] {
+                 WriteAll(temp, "half");
+                 const struct timespec times[2] = {{::time(nullptr) - 60, 0}, {::time(nullptr) - 60, 0}};
+                 ASSERT_EQ(::utimensat(AT_FDCWD, temp.c_str(), times, 0), 0);
+             },
+             true, nullptr, false},
+            {"a folder", [&] { ASSERT_EQ(::mkdir(temp.c_str(), 0700), 0); }, true, nullptr, false},
+            {"named, then said not to be the run's", [&] { WriteAll(temp, "half"); }, true, "X ", false},
+        };
+        platform::MadeFolderRule rule = Rule();
+        rule.mayHaveMade = [](const platform::MadeEntry&) { return true; };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.what);
+            ::rmdir(temp.c_str());
+            ::unlink(temp.c_str());
+            struct timespec now{};
+            ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+            const unsigned long long named =
+                static_cast<unsigned long long>(now.tv_sec) * 1000000000ull + now.tv_nsec;
+            ::usleep(20000);
+            c.make();
+            ASSERT_FALSE(HasFatalFailure());
+            std::string record = "pid " + std::to_string(gone) + " 0\nB " + course + "\nZ 4096\nP " +
+                                 std::to_string(named) + " " + temp + "\n";
+            if (c.after)
+                record += std::string(c.after) + temp + "\n";
+            WriteAll(root + "/" + std::to_string(gone) + "-aB3dE9.made", record);
+            // Where the disk tells when a file was made, only an empty one
+            // made since goes.
+            const bool removed = place.tellsBirth ? std::string(c.what) == "empty" : c.removed;
+            EXPECT_EQ(platform::RemoveMadeByEndedRuns(root, rule), removed ? 1 : 0);
+            struct stat st{};
+            EXPECT_EQ(::lstat(temp.c_str(), &st) == 0, !removed);
+        }
+        ::rmdir(temp.c_str());
+        ::unlink(temp.c_str());
+    }
+}
+
+// A file made under a watch where nothing tells its birth is listed with
+// the most the run writes into it: a run killed while writing it leaves
+// nothing a later run does not remove, on a vfat disk as elsewhere.
+TEST_F(MadeFilesTest, WhatARunKilledWhileWritingLeftOnAFatDiskGoes)
+{
+    testsupport::FatDisk disk(dir.file("fat"));
+    if (disk.mountPoint().empty())
+        GTEST_SKIP() << "no vfat disk here (mkfs.fat, fusefat and FUSE are needed)";
+    const std::string folder = disk.mountPoint() + "/KURSE";
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    const std::string course = folder + "/KURS.QXC";
+    WriteAll(course, "old course");
+    for (const int nKillAfter : {0, 1, 3}) {
+        SCOPED_TRACE(nKillAfter);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            if (!platform::StartMadeRecord(root))
+                ::_exit(2);
+            const platform::CNoteMadeUnder watch(folder + "/KURS.TMP", course, 3 * 1024);
+            std::string made;
+            const int fd = platform::CreateUniqueBeside(folder + "/KURS.TMP", made, 0600);
+            if (fd < 0)
+                ::_exit(3);
+            for (int i = 0; i < nKillAfter; ++i)
+                (void)!::write(fd, std::string(1024, 'n').data(), 1024);
+            ::raise(SIGKILL);
+            ::_exit(4);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status)) << status;
+        ASSERT_EQ(testsupport::Entries(folder).size(), 2u);
+        platform::MadeFolderRule rule = Rule();
+        rule.mayHaveMade = [](const platform::MadeEntry&) { return true; };
+        EXPECT_GE(platform::RemoveMadeByEndedRuns(root, rule), 1);
+        EXPECT_EQ(testsupport::Entries(folder), std::vector<std::string>{"KURS.QXC"});
+        EXPECT_EQ(ReadAll(course), "old course");
+    }
+}

@@ -56,6 +56,10 @@
 //   writes are the ones counted) or "type" (text typed, then the pause:
 //   the typing's writes are counted too, so that a course with no room
 //   left grows among them); when it gets through, "calls=<how many>".
+//   "save-kill:N" renames that page the same way and saves as File > Save
+//   does, killed just before its N-th file call outside the user's cache
+//   (beside the course and in the trash), printing "killed=<N> <call>
+//   <path>" first; when it gets through, saved=<0|1> and "calls=<how many>".
 //   With BREVAL_PROBE_EARLY_KEY set, the reader presses Page Down as soon as
 //   the window is there, before the first page comes; the page then shown
 //   is printed once the first page's time has long passed. With
@@ -464,6 +468,26 @@ void CProbeApp::SaveCourse(CMentoraView* view, const std::string& how)
             doc->NoteChangesKept(bKept, 0, CString());
             std::printf("kept=%d\n", bKept);
         }
+        platform::WatchFileCalls(nullptr);
+        std::printf("calls=%d\n", s_nCalls);
+        return;
+    }
+    if (how.rfind("save-kill:", 0) == 0) {
+        static int s_nCalls = 0;
+        static int s_nKillAt = 0;
+        s_nKillAt = std::stoi(how.substr(10));
+        RenameSecondPage(view);
+        static std::string s_cache;
+        s_cache = std::string(platform::NativePath(CMentoraView::UserCacheFolder().GetString())) + "/";
+        platform::WatchFileCalls([](platform::FileCall call, const std::string& path) {
+            if (path.compare(0, s_cache.size(), s_cache) == 0 || ++s_nCalls != s_nKillAt)
+                return;
+            static const char* const kCalls[] = {"write", "sync", "resize", "create", "rename", "remove", "link"};
+            std::printf("killed=%d %s %s\n", s_nCalls, kCalls[static_cast<int>(call)], path.c_str());
+            std::fflush(stdout);
+            ::raise(SIGKILL);
+        });
+        std::printf("saved=%d\n", doc->DoFileSave());
         platform::WatchFileCalls(nullptr);
         std::printf("calls=%d\n", s_nCalls);
         return;

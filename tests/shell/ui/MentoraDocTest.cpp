@@ -230,7 +230,8 @@ TEST_F(DocumentTest, AFailedStepLeavesTheOldCourseFileIntact)
     const FailCase cases[] = {
         {"temporary copy meets a full disk", true, false, false, false,
          "Can't save file.\n" + held + "\nThe disk is full.", 0},
-        {"trash refuses", false, true, false, true, "Can't move old QXC to recycle bin.", 0},
+        // Saved all the same; the author is told so.
+        {"trash refuses", false, true, false, true, "The course is saved as\n" + held + "\nbut the version it replaced could not be kept in the trash.", 0},
         {"rename fails", false, false, true, false, "Error: Can't rename ", 0},
         {"nothing fails", false, false, false, true, "", 1},
     };

@@ -896,6 +896,12 @@ TEST_F(TwoRuns, WhereTheDiskCannotExchangeNamesASaveReplacesOnlyTheFileItOpened)
     };
     for (const bool bWithoutLinks : {false, true}) {
         for (const Row& row : rows) {
+            // A disk without links moves nothing aside: the new file is
+            // renamed over the opened one in one step, so that the course's
+            // name never stands empty (FatDiskSaveTest kills such saves at
+            // every call).
+            if (bWithoutLinks && row.put == AfterTheMoveAside)
+                continue;
             SCOPED_TRACE(std::string(bWithoutLinks ? "without links: " : "") + row.what);
             testsupport::WriteAll(course, original);
             std::filesystem::remove(fresh);
