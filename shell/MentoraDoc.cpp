@@ -20,6 +20,7 @@
 #include "shell/ProgramMode.h"
 #include "store/AppFile.h"
 #include "store/PmtStoreCheck.h"
+#include "store/PmtSubFile.h"
 #include "store/model/PageNames.h"
 #include "store/ui/CopyProgressDlg.h"
 
@@ -973,7 +974,10 @@ BOOL ReadSubFiles(CPmtStore& store, std::map<CString, std::string>& contents);
 
 // Whether two course files hold the same sub-files with the same bytes,
 // read quietly (damage in either is told when it is opened for use).
-BOOL SameCourse(const CString& strA, const CString& strB)
+// With bButStaging, a sub-file a write had only begun (under the store's
+// staging name, never the content of a course) is not counted: it is the
+// unfinished write of the program's own.
+BOOL SameCourse(const CString& strA, const CString& strB, BOOL bButStaging = FALSE)
 {
     const QuietModals quiet;
     try {
@@ -981,7 +985,17 @@ BOOL SameCourse(const CString& strA, const CString& strB)
         if (!a.Open(strA, FALSE) || !a.LoadTables() || !b.Open(strB, FALSE) || !b.LoadTables())
             return FALSE;
         std::map<CString, std::string> inA, inB;
-        return ReadSubFiles(a, inA) && ReadSubFiles(b, inB) && inA == inB;
+        if (!ReadSubFiles(a, inA) || !ReadSubFiles(b, inB))
+            return FALSE;
+        if (bButStaging) {
+            const CString strStaging = CPmtSubFile::StagingName("");
+            for (auto* files : {&inA, &inB})
+                std::erase_if(*files, [&](const auto& file) {
+                    return file.first.GetLength() >= strStaging.GetLength() &&
+                           file.first.Right(strStaging.GetLength()) == strStaging;
+                });
+        }
+        return inA == inB;
     } catch (CException* e) {
         e->Delete();
     } catch (const std::bad_alloc&) {
@@ -1144,6 +1158,35 @@ BOOL OriginNames(const std::string& origin, const CString& strCourse, const plat
     return CString(path.c_str()) == strCourse;
 }
 
+// Whether a working copy left in the middle of a write (without its whole
+// mark) holds anything the course lacks once it is mended as taking it
+// back mends it: the mend runs on a copy of it beside it, which goes
+// again. FALSE where it holds nothing more, or nothing that can be read:
+// such a copy gives nothing back.
+BOOL GivesSomethingBack(const CString& strFolder, const CString& strCourse)
+{
+    const CString strWork = strFolder + "/" + kWorkFile;
+    CString strScratch;
+    {
+        CFile made;
+        if (!made.Open(strWork, CFile::modeCreate | CFile::modeCreateUnique | CFile::modeWrite | CFile::modePrivate))
+            return TRUE; // cannot be tried: offered as ever
+        strScratch = made.GetFilePath();
+        made.Close();
+    }
+    BOOL bGives = TRUE;
+    if (platform::CopyFileAtomically(platform::NativePath(strWork.GetString()),
+                                     platform::NativePath(strScratch.GetString()), false) == 0) {
+        std::vector<int> kept;
+        const BOOL bOwnWrites = ReadKeptRecord(strFolder, kept);
+        std::vector<CString> told;
+        bGives = MendWorkingCopy(strScratch, told, bOwnWrites ? &kept : nullptr) &&
+                 !SameCourse(strScratch, strCourse, TRUE);
+    }
+    DeleteFile(strScratch);
+    return bGives;
+}
+
 } // namespace
 
 // A working copy of this course that a run made and left when it ended
@@ -1180,14 +1223,20 @@ BOOL CMentoraDoc::FindLeftWorkingCopy(platform::MadeEntry& found, BOOL& bReplace
         CFile probe;
         if (!LockWorkFolder(probe, strFolder))
             continue; // another run is editing it
-        probe.Close();
         // A copy that holds nothing the course file lacks is no loss: it
-        // goes unasked.
-        if (!FileExistsStr(strFolder + "/" + kChangedFile)) {
+        // goes unasked. One ended in the middle of a write is looked at as
+        // taking it back would mend it: a take-back is offered only where
+        // it gives something back.
+        const BOOL bChanged = FileExistsStr(strFolder + "/" + kChangedFile);
+        const BOOL bNothingNew =
+            bChanged && (SameCourse(strFolder + "/" + kWorkFile, m_strCoursePath) ||
+                         (!FileExistsStr(strFolder + "/" + kWholeFile) && !GivesSomethingBack(strFolder, m_strCoursePath)));
+        probe.Close();
+        if (!bChanged) {
             platform::RemoveMadeFolder(entry, WorkFolderRule());
             continue;
         }
-        if (SameCourse(strFolder + "/" + kWorkFile, m_strCoursePath)) {
+        if (bNothingNew) {
             platform::RemoveMadeFolder(entry, WorkFolderRule(), true);
             continue;
         }

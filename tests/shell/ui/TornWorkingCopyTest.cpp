@@ -338,6 +338,49 @@ TEST_P(TornWorkingCopyKill, AKillAtAnyFileCallIsOfferedBackAndSavedAsASoundCours
     }
 }
 
+// Killed just before each file call of the first pause's write into the
+// working copy (a page renamed): the next run that edits the course offers
+// the change back only where taking it back gives it back; one offered and
+// taken (Yes) shows the renamed page and marks the course changed, and
+// where nothing is offered the course is as it was saved.
+TEST_F(TornWorkingCopy, ATakeBackThatIsOfferedGivesBackWhatWasChanged)
+{
+    const std::string offer = "This course has changes that were never saved: the program ended while they were being "
+                              "made.\nDo you want to take them back?";
+    MakeCourse();
+    bool bThrough = false;
+    int nOffered = 0;
+    for (int nCall = 1; nCall <= 200 && !bThrough; ++nCall) {
+        SCOPED_TRACE("killed before file call " + std::to_string(nCall));
+        WriteAll(path, original);
+        const std::string cache = user.file("taken" + std::to_string(nCall));
+        ASSERT_EQ(::mkdir(cache.c_str(), 0700), 0);
+        const std::string out = Probe("work-kill:pause:" + std::to_string(nCall), cache);
+        bThrough = out.find("calls=") != std::string::npos;
+        if (bThrough)
+            break;
+        ASSERT_NE(out.find("killed=" + std::to_string(nCall) + " "), std::string::npos) << out;
+        ScopedEnv cacheHome("XDG_CACHE_HOME", cache);
+        ScopedMode writer(TRUE);
+        script.messages.clear();
+        script.messageAnswers = {IDYES};
+        RunningApp running({path});
+        script.messageAnswers.clear();
+        ASSERT_TRUE(running.started);
+        ASSERT_TRUE(running.WaitForFirstPage());
+        ASSERT_TRUE(running.doc()->IsEditing());
+        const bool bOffered =
+            std::find(script.messages.begin(), script.messages.end(), offer) != script.messages.end();
+        nOffered += bOffered ? 1 : 0;
+        const bool bRenamed = PageNamed(running.view()->FindBookById(1), "Renamed Page") == 1;
+        EXPECT_EQ(bRenamed, bOffered) << out << "\nmessages:" << Joined(script.messages);
+        EXPECT_EQ(running.doc()->IsModified() != FALSE, bOffered) << out;
+    }
+    EXPECT_TRUE(bThrough);
+    // Some kills leave the change in the copy whole: those are offered.
+    EXPECT_GT(nOffered, 0);
+}
+
 // Where a named sub-file of a course file is: its directory entry's place in
 // the file, and the slot and size it gives.
 struct Layout {
