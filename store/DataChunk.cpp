@@ -1,5 +1,6 @@
 #include "store/DataChunk.h"
 #include "store/EntryDamage.h"
+#include "store/RecordLimits.h"
 
 #include "exchange/schema/ObjectTypeTable.h"
 #include "exchange/schema/SchemaTables.h"
@@ -754,7 +755,7 @@ BOOL CDataChunk::SetPsz(int nId, const char* pszText)
     if (!pszText)
         return FALSE;
     size_t n = std::strlen(pszText);
-    if (n >= static_cast<size_t>(INT_MAX - 64))
+    if (n > static_cast<size_t>(DC_MAX_STRING_LENGTH))
         return FALSE;
     return SetCharArray(nId, static_cast<int>(n) + 1, pszText);
 }

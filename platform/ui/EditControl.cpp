@@ -108,7 +108,9 @@ LRESULT EditProc(WindowRecord* rec, UINT message, WPARAM wParam, LPARAM lParam, 
                 // Text the program sets stays whole, however long (a name a
                 // course gives); typing adds no more than the usual limit.
                 const QString text = Q(rec->text);
-                line->setMaxLength(std::max<int>(32767, static_cast<int>(text.size())));
+                const QVariant limit = rec->property("brevalLimit");
+                const int nTyped = limit.isValid() ? std::max(32767, limit.toInt()) : 32767;
+                line->setMaxLength(std::max<int>(nTyped, static_cast<int>(text.size())));
                 line->setText(text);
                 line->setModified(false);
             } else if (multi) {
@@ -173,6 +175,10 @@ LRESULT EditProc(WindowRecord* rec, UINT message, WPARAM wParam, LPARAM lParam, 
     case EM_LIMITTEXT: {
         int limit = wParam ? static_cast<int>(wParam) : 0x7FFFFFFE;
         rec->setProperty("brevalLimit", limit);
+        // A limit past the box's usual length lets typing and pasting
+        // reach it (below that, typed text is cut to the limit as it comes).
+        if (line && limit > line->maxLength())
+            line->setMaxLength(limit);
         return 0;
     }
     case EM_GETLIMITTEXT: {

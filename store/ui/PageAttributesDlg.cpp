@@ -1,6 +1,7 @@
 #include "store/ui/PageAttributesDlg.h"
 
 #include "platform/core/Modal.h"
+#include "store/RecordLimits.h"
 #include "resources/ids/PageAttributesDlg.h"
 
 CPageAttributesDlg::CPageAttributesDlg(CWnd* pParent) : CAppDialog(IDD_PAGE_ATTRIBUTES, pParent) {}
@@ -15,12 +16,14 @@ void CPageAttributesDlg::DoDataExchange(CDataExchange* pDX)
     DDX_Control(pDX, IDC_PAGE_CHAPTER, m_checkChapter);
     DDX_Control(pDX, IDC_PAGE_CHAPTER_NAME, m_editChapterName);
     DDX_Control(pDX, IDCANCEL, m_btnCancel);
+    // The boxes take every name the course's book can keep, typed or
+    // pasted: a name is never cut here.
     DDX_Text(pDX, IDC_PAGE_NAME, m_strPageName);
-    DDV_MaxChars(pDX, m_strPageName, 128);
+    DDV_MaxChars(pDX, m_strPageName, DC_MAX_STRING_LENGTH);
     DDX_Check(pDX, IDC_PAGE_CHAPTER, m_bChapterStart);
     DDX_Check(pDX, IDC_PAGE_HIDDEN, m_bHidden);
     DDX_Text(pDX, IDC_PAGE_CHAPTER_NAME, m_strChapterName);
-    DDV_MaxChars(pDX, m_strChapterName, 128);
+    DDV_MaxChars(pDX, m_strChapterName, DC_MAX_STRING_LENGTH);
     DDX_Check(pDX, IDC_PAGE_AUTO_NAME, m_bAutoName);
     DDX_Check(pDX, IDC_PAGE_MAKE_FIRST, m_bMakeFirst);
 }

@@ -7,6 +7,9 @@
 #include "store/ui/PageAttributesDlg.h"
 
 #include "platform/core/Modal.h"
+#include "platform/ui/Clipboard.h"
+#include "platform/ui/SimulatedInput.h"
+#include "store/RecordLimits.h"
 #include "platform/gdi/GuiInit.h"
 #include "platform/resources/EmbeddedFiles.h"
 #include "resources/ids/AppendFileDemoDlg.h"
@@ -19,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -256,20 +260,66 @@ TEST_F(AttributeDialogs, ChapterAndMakeFirstBoxesDriveTheChapterName)
     });
 }
 
-TEST_F(AttributeDialogs, PageNamesHoldAtMost128Characters)
+// The page and chapter name boxes take every name the course's book can
+// keep, as a person types or pastes it: nothing is cut, nothing is said.
+TEST_F(AttributeDialogs, PageNamesTypedOrPastedAreKeptWhole)
 {
+    // What a person pastes: a name far past any screen's width.
+    const CString pasted = "Kapitel " + CString('k', 40000);
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    HGLOBAL block = GlobalAlloc(GHND, static_cast<SIZE_T>(pasted.GetLength()) + 1);
+    std::memcpy(GlobalLock(block), pasted.GetString(), static_cast<size_t>(pasted.GetLength()) + 1);
+    GlobalUnlock(block);
+    SetClipboardData(CF_TEXT, block);
+    CloseClipboard();
+
     CPageAttributesDlg dlg;
     dlg.m_bChapterNameEditable = TRUE;
     dlg.m_strChapterName = "";
     dlg.m_strPageName = "";
+    messages.clear();
     EXPECT_EQ(IDOK, Run<CPageAttributesDlg>(dlg, [&](CPageAttributesDlg& d) {
-                  reinterpret_cast<CEdit*>(d.GetDlgItem(IDC_PAGE_NAME))->ReplaceSel(CString('p', 200));
-                  reinterpret_cast<CEdit*>(d.GetDlgItem(IDC_PAGE_CHAPTER_NAME))->ReplaceSel(CString('c', 200));
+                  CWnd* page = d.GetDlgItem(IDC_PAGE_NAME);
+                  CWnd* chapter = d.GetDlgItem(IDC_PAGE_CHAPTER_NAME);
+                  // The store's own limit, not a box's.
+                  EXPECT_EQ(page->SendMessage(EM_GETLIMITTEXT, 0, 0), DC_MAX_STRING_LENGTH);
+                  EXPECT_EQ(chapter->SendMessage(EM_GETLIMITTEXT, 0, 0), DC_MAX_STRING_LENGTH);
+                  // 300 letters typed, key by key.
+                  platform::SimulateFocusIn(page->GetSafeHwnd());
+                  for (int i = 0; i < 300; ++i) {
+                      platform::SimulateKey(page->GetSafeHwnd(), 'P', true, "p");
+                      platform::SimulateKey(page->GetSafeHwnd(), 'P', false);
+                  }
+                  // A long chapter name pasted with Ctrl+V.
+                  platform::SimulateFocusIn(chapter->GetSafeHwnd());
+                  platform::SimulateKey(chapter->GetSafeHwnd(), VK_CONTROL, true, "", MK_CONTROL);
+                  platform::SimulateKey(chapter->GetSafeHwnd(), 'V', true, "", MK_CONTROL);
+                  platform::SimulateKey(chapter->GetSafeHwnd(), 'V', false, "", MK_CONTROL);
+                  platform::SimulateKey(chapter->GetSafeHwnd(), VK_CONTROL, false);
+                  EXPECT_EQ(Text(d, IDC_PAGE_NAME).GetLength(), 300);
+                  EXPECT_EQ(Text(d, IDC_PAGE_CHAPTER_NAME).GetLength(), pasted.GetLength());
                   d.OnOK();
                   return IDCANCEL;
               }));
-    EXPECT_EQ(CString('p', 128), dlg.m_strPageName);
-    EXPECT_EQ(CString('c', 128), dlg.m_strChapterName);
+    EXPECT_EQ(CString('p', 300), dlg.m_strPageName);
+    EXPECT_TRUE(dlg.m_strChapterName == pasted) << dlg.m_strChapterName.GetLength();
+    EXPECT_TRUE(messages.empty()) << messages.front();
+
+    // A name put into the box by the program stays whole too, and more
+    // can be typed after it.
+    CPageAttributesDlg again;
+    again.m_strPageName = CString('n', 50000);
+    EXPECT_EQ(IDOK, Run<CPageAttributesDlg>(again, [&](CPageAttributesDlg& d) {
+                  CWnd* page = d.GetDlgItem(IDC_PAGE_NAME);
+                  platform::SimulateFocusIn(page->GetSafeHwnd());
+                  page->SendMessage(EM_SETSEL, 50000, 50000);
+                  platform::SimulateKey(page->GetSafeHwnd(), 'X', true, "x");
+                  platform::SimulateKey(page->GetSafeHwnd(), 'X', false);
+                  d.OnOK();
+                  return IDCANCEL;
+              }));
+    EXPECT_TRUE(again.m_strPageName == CString('n', 50000) + "x") << again.m_strPageName.GetLength();
 }
 
 // This test program carries no appended files: the demo lists none, keeps
