@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <functional>
+#include <cstdio>
 #include <optional>
 #include <vector>
 #include <fstream>
@@ -330,6 +331,77 @@ TEST(ExchangePaths, OnAFatDiskNothingPutAtTheNameIsReplaced)
     int error = 0;
     EXPECT_TRUE(platform::WriteFileAtomically(folder + "/NEU.TXT", "neu", 0600, &error)) << error;
     EXPECT_EQ(Read(folder + "/NEU.TXT"), "neu");
+}
+
+// Given the file it may replace, a new file takes the name as the disk
+// best can: names exchanged where the disk can (the old file is left under
+// the new one's name), in steps where it can link (as NFS), and where it
+// can do neither (vfat) renamed over the old file in one step, so that the
+// name is never empty, while the file there is still the one it may
+// replace; another file there is left alone (EEXIST).
+TEST(ExchangePaths, GivenTheFileItMayReplaceTheNameIsNeverLeftEmpty)
+{
+    enum Disk { AsItIs, WithoutExchange, WithoutLinks, Fat };
+    struct Row {
+        const char* what;
+        Disk disk;
+        bool theirs; // another file put at the name after it was looked at
+        int error;
+        const char* atCourse;
+        const char* atMade; // nullptr: nothing
+        bool replaced;
+    };
+    const Row rows[] = {
+        {"names exchanged", AsItIs, false, 0, "new", "old", false},
+        {"in steps where links are had", WithoutExchange, false, 0, "new", "old", false},
+        {"in one step without links", WithoutLinks, false, 0, "new", nullptr, true},
+        {"without links, another file there", WithoutLinks, true, EEXIST, "theirs", "new", false},
+        {"on vfat", Fat, false, 0, "new", nullptr, true},
+        {"on vfat, another file there", Fat, true, EEXIST, "theirs", "new", false},
+    };
+    testsupport::TempDir dir;
+    testsupport::FatDisk disk(dir.path());
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::string folder = dir.file("Kurse");
+        if (row.disk == Fat) {
+            if (disk.mountPoint().empty()) {
+                std::printf("no vfat disk here: %s left out\n", row.what);
+                continue;
+            }
+            folder = disk.mountPoint() + "/KURSE";
+        }
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        const std::string course = folder + "/KURS.QXC", made = folder + "/KURS.TMP.abcdef";
+        std::ofstream(made) << "new";
+        std::ofstream(course) << "old";
+        platform::FileVersion opened;
+        ASSERT_TRUE(platform::VersionOfEntry(course, opened));
+        if (row.theirs) {
+            fs::remove(course);
+            std::ofstream(course) << "theirs";
+        }
+        std::optional<platform::CDiskWithoutExchangeForTest> without;
+        if (row.disk == WithoutExchange || row.disk == WithoutLinks)
+            without.emplace(row.disk == WithoutLinks);
+        platform::MovedAside moved;
+        moved.replaceable = opened;
+        EXPECT_EQ(platform::ExchangePaths(made, course, &moved), row.error);
+        EXPECT_EQ(Read(course), row.atCourse);
+        if (row.atMade)
+            EXPECT_EQ(Read(made), row.atMade);
+        else
+            EXPECT_FALSE(fs::exists(made));
+        EXPECT_EQ(moved.replaced, row.replaced);
+        EXPECT_EQ(moved.changed, row.theirs);
+        EXPECT_TRUE(moved.keptAt.empty()) << moved.keptAt;
+        // Nothing else in the folder.
+        std::vector<std::string> expected{"KURS.QXC"};
+        if (row.atMade)
+            expected.push_back("KURS.TMP.abcdef");
+        EXPECT_EQ(NamesIn(folder), expected);
+    }
 }
 
 // Files of one size and one time differ in their digest when their
