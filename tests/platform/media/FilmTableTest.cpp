@@ -195,6 +195,34 @@ TEST_P(FilmTable, APlayShowsNineInTenOfThePicturesDue)
     EXPECT_EQ(device->GetPosition(), device->GetLength());
 }
 
+// A click at the very end of the bar (a seek to the end), then Play at
+// once, before the last picture has come, or after a play that ran to the
+// end: the film plays from its start, and its position moves. (Seen once
+// by hand: the first Play after a click at the end stayed Stopped.)
+TEST_P(FilmTable, PlayAtOnceAfterASeekToTheEndPlaysFromTheStart)
+{
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round == 0 ? "at rest" : round == 1 ? "before the last picture came" : "after a play to the end");
+        if (round == 2) {
+            ASSERT_EQ(device->Seek(std::max<long>(0, device->GetLength() - 200)), 0u);
+            ASSERT_EQ(device->Play(FALSE), 0u);
+            ASSERT_TRUE(testsupport::RunUntil([&] { return device->GetMode() != MCI_MODE_PLAY; }, kWaitMs));
+        }
+        ASSERT_EQ(device->Seek(device->GetLength()), 0u);
+        if (round != 1)
+            ASSERT_TRUE(ShowsDue(device->GetLength()));
+        ASSERT_EQ(device->Play(FALSE), 0u);
+        EXPECT_EQ(device->GetMode(), MCI_MODE_PLAY);
+        EXPECT_TRUE(testsupport::RunUntil(
+            [&] { return device->GetMode() != MCI_MODE_PLAY || (ShownNumber(*device) >= 0 && ShownNumber(*device) < 3); },
+            kWaitMs))
+            << "picture " << ShownNumber(*device) << " is shown";
+        EXPECT_EQ(device->GetMode(), MCI_MODE_PLAY) << "the play ended at once";
+        EXPECT_LT(device->GetPosition(), device->GetLength());
+        device->Stop();
+    }
+}
+
 // The film of the table with every sequence header claiming 4095 x 4095.
 class LyingHeader : public FilmTable {
 protected:
