@@ -24,6 +24,7 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/Palette.h"
 #include "platform/gdi/Pen.h"
+#include "platform/media/MediaDevice.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/PaintDC.h"
 #include "platform/ui/WinApp.h"
@@ -129,11 +130,10 @@ CString UpperExtension(const CString& path)
 // so that their pictures are offered films too).
 BOOL IsFilmFileName(const CString& path)
 {
+    if (platform::IsFilmName(path))
+        return TRUE;
     const CString ext = UpperExtension(path);
-    for (const char* film : {".AVI", ".MPG", ".MOV", ".FLI", ".FLC"})
-        if (ext == film)
-            return TRUE;
-    return FALSE;
+    return ext == ".FLI" || ext == ".FLC";
 }
 
 } // namespace
@@ -787,7 +787,7 @@ BOOL CImage::DecodeImageFile(LPCSTR pszPath, BOOL bRestart)
             m_bReadFailed = TRUE;
         return TRUE;
     }
-    if (ext == ".AVI" || ext == ".MPG" || ext == ".MOV") {
+    if (platform::IsFilmName(path)) {
         // The film plays in a window of its own inside the element.
         if (m_pFilm)
             return TRUE;
@@ -796,7 +796,9 @@ BOOL CImage::DecodeImageFile(LPCSTR pszPath, BOOL bRestart)
         std::unique_ptr<CImageFilm> film = FilmFactorySlot()(m_pStore);
         if (!film)
             return FALSE;
-        film->SetScaleMode(m_bStretchToFit ? 1 : 0);
+        // Stretched to the element, or fitted at its own shape where the
+        // element keeps its pictures' shape (as the chooser's preview does).
+        film->SetScaleMode(m_bStretchToFit ? (m_bMaintainAspect ? 2 : 1) : 0);
         if (!film->Open(this, path))
             return FALSE;
         m_pFilm = std::move(film);
@@ -871,6 +873,18 @@ void CImage::PlaceFilmDisplay()
         place.top = area.top + (area.Height() - size.cy) / 2;
         place.right = place.left + size.cx;
         place.bottom = place.top + size.cy;
+    } else if ((!m_bStretchToFit || m_bMaintainAspect) && size.cx > 0 && size.cy > 0 && !area.IsRectEmpty()) {
+        // Fitted at the film's own shape, in the middle: a film larger than
+        // the element, or stretched where the element keeps its pictures'
+        // shape (as the chooser's preview does).
+        int w = area.Width(), h = area.Height();
+        if (int64_t(w) * size.cy > int64_t(h) * size.cx)
+            w = std::max<int>(1, int(int64_t(h) * size.cx / size.cy));
+        else
+            h = std::max<int>(1, int(int64_t(w) * size.cy / size.cx));
+        place = CRect(area.left + (area.Width() - w) / 2, area.top + (area.Height() - h) / 2, 0, 0);
+        place.right = place.left + w;
+        place.bottom = place.top + h;
     }
     CRect now;
     pDisplay->GetWindowRect(&now);

@@ -8,6 +8,7 @@
 #include "images/ZoomImageDlg.h"
 #include "media/MciDevice.h"
 #include "media/PreviewImage.h"
+#include "platform/media/MediaDevice.h"
 #include "platform/core/File.h"
 #include "platform/core/FileFind.h"
 #include "platform/core/FileSystem.h"
@@ -43,7 +44,8 @@ struct FilterPart {
 const FilterPart kFilterParts[] = {
     {1, "Audio Files (*.wav,*.mid)|*.wav;*.mid|"},
     {2, "Image Files (*.jpg,*.bmp,*.gif,*.pcx,*.png,*.wmf,*.plt,*.tif)|*.jpg;*.bmp;*.gif;*.pcx;*.wmf;*.png;*.plt;*.tif|"},
-    {4, "Video Files (*.avi,*.mpg,*.mov)|*.avi;*.mpg;*.mov|"},
+    {4, "Video Files (*.avi,*.mpg,*.mpeg,*.mov,*.mp4,*.m4v,*.mkv,*.webm,*.ts,*.vob)|"
+        "*.avi;*.mpg;*.mpeg;*.mov;*.mp4;*.m4v;*.mkv;*.webm;*.ts;*.vob|"},
     {8, "Application Files (*.exe,*.com)|*.exe;*.com|"},
     {16, "Document Files (*.doc,*.pdf,*.wp5,*.txt,*.wri)|*.doc;*.pdf;*.wp5;*.txt;*.wri|Multimedia (*.avi,*.mpg,*.wav)|"
          "*.avi;*.mpg;*.wav|Speadsheet (*.xls,*.wrk)|*.xls;*.wrk|PowerPoint (*.ppt)|*.ppt|All Files (*.*)|*.*|"},
@@ -137,7 +139,7 @@ MediaFileKind MediaKindOfFile(const CString& strPath)
         return MediaFileKind::Sound;
     if (IsOneOf(ext, {"GIF", "BMP", "JPG", "PNG", "WMF", "EMF", "PLT", "TIF", "PCX"}))
         return MediaFileKind::Picture;
-    if (IsOneOf(ext, {"AVI", "MPG", "MOV"}))
+    if (platform::IsFilmName(strPath))
         return MediaFileKind::Film;
     return MediaFileKind::Unknown;
 }
@@ -192,6 +194,10 @@ CString CAudioFileDialog::BuildFilter(int nTypeFlags)
     for (const FilterPart& part : kFilterParts)
         if (nTypeFlags & part.nFlag)
             filter += part.pszText;
+    // Films come in more kinds than their filter names: any file may be
+    // tried (the document filters end with all files already).
+    if ((nTypeFlags & 4) && !(nTypeFlags & 16))
+        filter += "All Files (*.*)|*.*|";
     return filter;
 }
 

@@ -176,8 +176,22 @@ void CAviWindow::Place()
     }
     const int width = GetWidth();
     const int height = GetHeight();
-    if (m_nScaleMode == 1 || width <= 0 || height <= 0 || width > target.Width() || height > target.Height()) {
-        // Stretched over the element (a film larger than it is fitted too).
+    const bool fits = width <= target.Width() && height <= target.Height();
+    if ((m_nScaleMode == 2 || (m_nScaleMode == 0 && !fits)) && width > 0 && height > 0 && target.Width() > 0 &&
+        target.Height() > 0) {
+        // Fitted at its own shape (a film larger than the element too): the
+        // side that meets the element's edge first sets the scale.
+        int w = target.Width(), h = target.Height();
+        if (int64_t(w) * height > int64_t(h) * width)
+            w = std::max<int>(1, int(int64_t(h) * width / height));
+        else
+            h = std::max<int>(1, int(int64_t(w) * height / width));
+        m_pDisplay->MoveWindow(target.left + (target.Width() - w) / 2, target.top + (target.Height() - h) / 2, w, h,
+                               TRUE);
+        return;
+    }
+    if (m_nScaleMode == 1 || width <= 0 || height <= 0 || !fits) {
+        // Stretched over the element.
         m_pDisplay->MoveWindow(&target, TRUE);
         return;
     }

@@ -57,7 +57,9 @@ public:
 
     int m_bOpen = 0;
     int m_bPlaying = 0;
-    // 1: the film fills the element; 0: natural size in the middle.
+    // 1: the film fills the element; 2: as large as the element holds it at
+    // its own shape, in the middle; 0: natural size in the middle (fitted
+    // at its own shape when larger than the element).
     int m_nScaleMode = 0;
     int m_nOwnerValue;
     DWORD m_dwLastError = 0;

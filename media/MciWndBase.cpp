@@ -270,7 +270,8 @@ int CMciWndBase::SetTimeFormat(BOOL bFrames)
 int CMciWndBase::ChooseAndOpen()
 {
     CFileDialog dialog(TRUE, "bmp", nullptr, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST | OFN_EXPLORER,
-                       "Video Files (*.avi;*.mpg)|*.avi;*.mpg;*.mov;*.AVI;*.MPG;*.MOV|Sound Files "
+                       "Video Files (*.avi;*.mpg;*.mov;*.mp4;*.mkv;*.webm)|*.avi;*.mpg;*.mpeg;*.mov;*.mp4;*.m4v;*.mkv;"
+                       "*.webm;*.ts;*.vob;*.AVI;*.MPG;*.MPEG;*.MOV;*.MP4;*.M4V;*.MKV;*.WEBM;*.TS;*.VOB|Sound Files "
                        "(*.wav;*.mid)|*.wav;*.mid;*.WAV;*.MID|All Files (*.*)|*.*||",
                        this);
     if (dialog.DoModal() != IDOK)

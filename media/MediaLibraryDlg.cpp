@@ -421,7 +421,11 @@ void CSoundPage::OnDestroy()
 // ---------------------------------------------------------------------------
 // Videos
 
-CVideoPage::CVideoPage() : CBrowsePageBase(IDD_BROWSE_VIDEOS, {".AVI", ".MPG", ".FLC", ".FLI", ".MOV"}) {}
+CVideoPage::CVideoPage()
+    : CBrowsePageBase(IDD_BROWSE_VIDEOS, {".AVI", ".MPG", ".MPEG", ".MOV", ".QT", ".MP4", ".M4V", ".MKV", ".WEBM", ".TS",
+                                          ".VOB", ".FLC", ".FLI"})
+{
+}
 
 CVideoPage::~CVideoPage() = default;
 

@@ -1,6 +1,7 @@
 #include "media/SlideDialogs.h"
 
 #include "foundation/ShownName.h"
+#include "images/Image.h"
 #include "media/SlideTracker.h"
 #include "platform/core/FileSystem.h"
 #include "platform/core/Path.h"
@@ -289,6 +290,16 @@ void CSlideGroupPropsDlg::OnOK()
     }
     if (!FileExists(m_strFile)) {
         AfxMessageBox("Invalid slide file name.\nPlease check path and file name.");
+        return;
+    }
+    // A picture that cannot be shown (damaged, empty, of no kind the
+    // program shows, too large) becomes no slide, as it goes on no page.
+    const CImage::PlacingCheck check = CImage::CheckForPage(m_strFile, nullptr, nullptr);
+    if (!check.Fits()) {
+        AfxMessageBox(check.result == CImage::PlacingCheck::Result::Damaged
+                          ? check.strText + "\nIt is not made a slide."
+                          : CImage::NotPlacedText(m_strFile, check.why),
+                      MB_OK | MB_ICONSTOP);
         return;
     }
     m_bAccepted = TRUE;

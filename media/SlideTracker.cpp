@@ -490,7 +490,23 @@ void CSlideTracker::OnShowTimer()
         EndShow();
         return;
     }
+    // A slide whose picture cannot be shown is passed over (its display
+    // has told it); a show whose last slides all are ends on the slide
+    // before them.
+    const int nShown = m_nCurrent;
     ShowNextSlide();
+    while (m_nCurrent < GetCount() - 1 && GetCurrentSlide() && GetCurrentSlide()->m_bUnshown &&
+           !(m_bStopAtGroupEnd && IsLastInGroup(-1)))
+        ShowNextSlide();
+    if (GetCurrentSlide() && GetCurrentSlide()->m_bUnshown && m_nCurrent != nShown) {
+        HideCurrent();
+        m_nCurrent = nShown;
+        Show(GetCurrentSlide());
+        if (m_pDisplay)
+            m_pDisplay->SlideChanged(m_nCurrent);
+        EndShow();
+        return;
+    }
     if (m_pDisplay) {
         m_pDisplay->KillShowTimer();
         m_pDisplay->SetShowTimer(GetSlideTime(m_nCurrent));

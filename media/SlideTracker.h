@@ -20,6 +20,9 @@ struct CSlide {
     BOOL m_bGroupStart = FALSE;
     BOOL m_bPictureLoaded = FALSE;
     BOOL m_bWindowShown = FALSE;
+    // Its picture could not be shown when it was last loaded (missing,
+    // empty, damaged): the timed show passes over it.
+    BOOL m_bUnshown = FALSE;
 };
 
 // The window side of a series.

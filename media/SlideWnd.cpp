@@ -249,6 +249,12 @@ void CSlideTrackerWnd::ShowSlideWindow(CSlide& slide)
     pPicture->m_bContextMenu = FALSE;
     pPicture->m_bForwardMouse = TRUE;
     pPicture->m_strFileName = slide.m_strFile;
+    // A picture that cannot be shown is told once a file, however often it
+    // is loaded, and once more in each timed show, which passes over it.
+    pPicture->SetProblemTeller([this, file = slide.m_strFile](const CString& strText) {
+        if (m_told.insert(file).second)
+            ShowMessage(strText);
+    });
     CRect rc;
     GetClientRect(&rc);
     rc.DeflateRect(m_nBorder, m_nBorder);
@@ -256,6 +262,7 @@ void CSlideTrackerWnd::ShowSlideWindow(CSlide& slide)
         return;
     pPicture->SetImageFile(slide.m_strFile.GetString());
     pPicture->CWnd::Invalidate(FALSE);
+    slide.m_bUnshown = pPicture->WasUnshown();
     m_windows[&slide] = std::move(pPicture);
     slide.m_bPictureLoaded = TRUE;
     slide.m_bWindowShown = TRUE;
@@ -342,6 +349,7 @@ void CSlideTrackerWnd::OnHideButtons()
 
 BOOL CSlideTrackerWnd::StartShow()
 {
+    m_told.clear();
     const BOOL bStarted = m_series.StartShow();
     if (m_onShowChanged)
         m_onShowChanged();

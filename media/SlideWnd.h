@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 
 class CImage;
 
@@ -121,6 +122,8 @@ private:
 
     CSlideTracker m_series;
     std::map<const CSlide*, std::unique_ptr<CImage>> m_windows;
+    // The files whose pictures could not be shown that have been told.
+    std::set<CString> m_told;
     BOOL m_bShowButtons = TRUE;
     int m_nBorder = 1;
 };

@@ -721,6 +721,25 @@ MediaDevice::MediaDevice() : m_id(g_nextId++) {}
 
 MediaDevice::~MediaDevice() = default;
 
+const std::vector<const char*>& FilmExtensions()
+{
+    static const std::vector<const char*> extensions = {".AVI", ".MPG", ".MPEG", ".MOV", ".QT",  ".MP4",
+                                                        ".M4V", ".MKV", ".WEBM", ".TS",  ".VOB"};
+    return extensions;
+}
+
+bool IsFilmName(const CString& name)
+{
+    std::string text = name.GetString();
+    if (IsMmioName(text))
+        text = text.substr(text.find('+') + 1);
+    const std::string ext = UpperExtension(text);
+    for (const char* film : FilmExtensions())
+        if (ext == film)
+            return true;
+    return false;
+}
+
 MediaDevice::Type MediaDevice::TypeOfName(const CString& name)
 {
     std::string text = name.GetString();

@@ -159,6 +159,12 @@ private:
     HWND m_hFrameWnd = nullptr;
 };
 
+// The extensions of the films the engine opens (upper case, with the dot:
+// ".AVI", ".MP4", ...), and whether a name (or an I/O procedure's member
+// name) has one of them.
+const std::vector<const char*>& FilmExtensions();
+bool IsFilmName(const CString& name);
+
 // The sound track of a film (or any sound file) decoded whole into 16-bit
 // PCM; false when it has none or cannot be read.
 bool DecodeSoundTrack(const CString& name, int& sampleRate, int& channels, std::vector<uint8_t>& samples);

@@ -7,7 +7,9 @@
 // its length, then serves what the application's thread asks: the picture
 // due at a place (a seek by time stamp to the key picture at or before it,
 // then pictures decoded forward up to the last one due, as ffmpeg itself
-// seeks), or a play from a place, for which it decodes ahead into a short
+// seeks; where no time stamp leads to such a key picture, as in an MPEG
+// stream with one key picture, from a key picture met before, found by its
+// place in the file, or from the file's first byte), or a play from a place, for which it decodes ahead into a short
 // queue of pictures and sound. The application's thread shows each picture
 // when its time comes by a clock started with the play, and hands the
 // sound to the audio output as it goes. Times count from the first
@@ -18,6 +20,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
+#include <libavutil/pixdesc.h>
 #include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
@@ -39,8 +42,11 @@ extern "C" {
 #include <condition_variable>
 #include <cstdarg>
 #include <cstdint>
+#include <cstring>
 #include <deque>
+#include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -59,6 +65,13 @@ constexpr int64_t kSoundAheadUs = kSecond / 2;
 constexpr int64_t kMostSoundAheadUs = 4 * kSecond;
 // How far before the end the length is looked for in the file's packets.
 constexpr int64_t kEndScanUs = 3 * kSecond;
+// How far past the place of a seek the file is read for a picture at or
+// before it (a demuxer that landed after the only key picture finds none),
+// at the least and in pictures.
+constexpr int64_t kSeekReadPastUs = 2 * kSecond;
+constexpr int64_t kSeekReadPastPictures = 16;
+// The most key pictures remembered by their place in the file.
+constexpr size_t kMostKeysKnown = 1 << 16;
 // How often the shown picture and the sound are brought up to the clock.
 constexpr int kTickMs = 5;
 // A play that ends this much, and half the film, short of its length has
@@ -154,6 +167,7 @@ public:
         m_soundIndex = av_find_best_stream(m_format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
         description.sound = m_soundIndex >= 0;
         if (m_videoIndex >= 0) {
+            FindCodedSize();
             // A film whose pictures cannot be decoded cannot be shown.
             m_video = OpenDecoder(m_videoIndex);
             if (!m_video)
@@ -205,8 +219,11 @@ public:
         // A seek by time stamp lands on a key picture at or before the
         // place, as a rule; a demuxer that lands after it (a program
         // stream's, which estimates where a time lies in the file) is sent
-        // further back each time, at last to the start.
-        for (int64_t back = 0; target - back > m_firstUs; back = back > 0 ? back * 2 : kSecond) {
+        // further back each time, while that is still after the nearest
+        // key picture known before the place (the first, at least).
+        const auto known = KnownKeyAtOrBefore(target);
+        const int64_t knownUs = known ? known->first : m_firstUs;
+        for (int64_t back = 0; target - back > knownUs; back = back > 0 ? back * 2 : kSecond) {
             SeekDemuxer(target - back);
             bool late = false;
             if (DecodeForward(target, shown, &late))
@@ -214,15 +231,23 @@ public:
             if (m_quit)
                 return false;
         }
-        // From the start: by its first time stamp, else (a demuxer that
-        // lands after it) from the file's first byte.
-        bool late = false;
-        SeekToStart(false);
-        if (DecodeForward(target, shown, &late, m_firstUs))
-            return Shown(shown, us);
-        if (m_quit || !late)
-            return false;
+        // From that key picture, found by its place in the file where
+        // time stamps cannot find it; then from the file's first byte (a
+        // film whose only key picture lies where no time stamp leads).
+        if (known) {
+            SeekToKey(known->first, known->second);
+            bool late = false;
+            if (DecodeForward(target, shown, &late))
+                return Shown(shown, us);
+            if (m_quit)
+                return false;
+        }
         SeekToStart(true);
+        if (DecodeForward(target, shown))
+            return Shown(shown, us);
+        if (m_quit)
+            return false;
+        SeekToStart(false);
         if (DecodeForward(target, shown))
             return Shown(shown, us);
         return false;
@@ -242,6 +267,7 @@ public:
         }
         for (;;) {
             if (m_video && avcodec_receive_frame(m_video, m_frame) == 0) {
+                NoteKey(m_frame);
                 picture.us = FrameUs(m_frame);
                 picture.image = Image(m_frame);
                 av_frame_unref(m_frame);
@@ -330,6 +356,201 @@ private:
         return true;
     }
 
+    // MPEG-1 and MPEG-2 pictures take their size from the sequence header
+    // alone: one that claims more than the stream's slices code (4095 x
+    // 4095 for a 352 x 288 film) would have every picture decoded,
+    // converted and queued at the size claimed. The size the pictures have
+    // is found in the first picture, and the headers are then read as
+    // telling that size: its slices, decoded once where the claimed size
+    // puts them, each start at the row and column they name and follow one
+    // another without a gap, which the true width alone explains.
+    void FindCodedSize()
+    {
+        AVCodecParameters* par = m_format->streams[m_videoIndex]->codecpar;
+        if ((par->codec_id != AV_CODEC_ID_MPEG1VIDEO && par->codec_id != AV_CODEC_ID_MPEG2VIDEO) || par->width <= 0 ||
+            par->height <= 0 || par->width > 4095 || par->height > 4095)
+            return;
+        // The first picture with its sequence header (the demuxers hand
+        // these streams over a whole picture a packet).
+        std::vector<uint8_t> first;
+        for (int packets = 0; first.empty() && packets < 256 && !m_quit; ++packets) {
+            if (av_read_frame(m_format, m_packet) < 0)
+                break;
+            if (m_packet->stream_index == m_videoIndex && m_packet->size > 0) {
+                const MpegScan scan = ScanMpeg(m_packet->data, m_packet->size);
+                if (scan.sequence && scan.intra && scan.frame && scan.lastRow > 0)
+                    first.assign(m_packet->data, m_packet->data + m_packet->size);
+            }
+            av_packet_unref(m_packet);
+        }
+        SeekToStart(true);
+        if (first.empty())
+            return;
+        const MpegScan scan = ScanMpeg(first.data(), int(first.size()));
+        const int mbWide = (par->width + 15) / 16, mbHigh = (par->height + 15) / 16;
+        // Decoded no taller than its slices can reach where the claimed
+        // width holds them, and read as slices without the row extension
+        // of MPEG-2 pictures taller than 2800 (a truly tall film's slices
+        // then tell no one size, and it is left as it is).
+        const int rows = std::min(mbHigh, 2 * scan.lastRow + 2);
+        int wide = 0, high = 0;
+        if (!CodedArea(first, par->width, std::min(par->height, rows * 16), wide, high) || (wide >= mbWide && high >= mbHigh) ||
+            wide > mbWide || high > mbHigh)
+            return;
+        m_codedWidth = std::min(par->width, wide * 16);
+        m_codedHeight = std::min(par->height, high * 16);
+        par->width = m_codedWidth;
+        par->height = m_codedHeight;
+    }
+
+    struct MpegScan {
+        bool sequence = false; // a sequence header
+        bool frame = true;     // a frame picture, not a field
+        bool intra = false;    // an intra-coded picture
+        int lastRow = 0;       // the last slice's row, from 1
+    };
+    static MpegScan ScanMpeg(const uint8_t* data, int size)
+    {
+        MpegScan scan;
+        for (int i = 0; i + 4 < size; ++i) {
+            if (data[i] != 0 || data[i + 1] != 0 || data[i + 2] != 1)
+                continue;
+            const uint8_t code = data[i + 3];
+            if (code == 0xB3)
+                scan.sequence = true;
+            else if (code == 0x00 && i + 5 < size)
+                scan.intra = ((data[i + 5] >> 3) & 7) == 1; // the picture's coding type
+            else if (code >= 0x01 && code <= 0xAF)
+                scan.lastRow = std::max<int>(scan.lastRow, code);
+            else if (code == 0xB5 && i + 6 < size && (data[i + 4] >> 4) == 8)
+                scan.frame = (data[i + 6] & 3) == 3; // the picture coding extension's structure
+            i += 3;
+        }
+        return scan;
+    }
+    // Sequence headers (and the size bits of MPEG-2's sequence extension)
+    // read as telling width x height.
+    static void TellSize(uint8_t* data, int size, int width, int height)
+    {
+        for (int i = 0; i + 6 < size; ++i) {
+            if (data[i] != 0 || data[i + 1] != 0 || data[i + 2] != 1)
+                continue;
+            if (data[i + 3] == 0xB3) {
+                data[i + 4] = uint8_t(width >> 4);
+                data[i + 5] = uint8_t(((width & 15) << 4) | (height >> 8));
+                data[i + 6] = uint8_t(height & 0xFF);
+            } else if (data[i + 3] == 0xB5 && (data[i + 4] >> 4) == 1) {
+                data[i + 5] &= 0xFE;
+                data[i + 6] &= 0x1F;
+            }
+            i += 3;
+        }
+    }
+    static bool TellsSize(const uint8_t* data, int size)
+    {
+        for (int i = 0; i + 6 < size; ++i)
+            if (data[i] == 0 && data[i + 1] == 0 && data[i + 2] == 1 && (data[i + 3] == 0xB3 || data[i + 3] == 0xB5))
+                return true;
+        return false;
+    }
+    // The width and height in macroblocks of the intra picture's slices:
+    // decoded once at width x height into a picture cleared to zero (a
+    // colour no coded macroblock has), without concealment of what is
+    // missing. False where they do not tell one size.
+    bool CodedArea(const std::vector<uint8_t>& picture, int width, int height, int& wide, int& high)
+    {
+        const AVCodecParameters* par = m_format->streams[m_videoIndex]->codecpar;
+        const AVCodec* codec = avcodec_find_decoder(par->codec_id);
+        AVCodecContext* context = codec ? avcodec_alloc_context3(codec) : nullptr;
+        AVPacket* packet = av_packet_alloc();
+        AVFrame* frame = av_frame_alloc();
+        bool found = false;
+        if (context && packet && frame && avcodec_parameters_to_context(context, par) >= 0) {
+            context->thread_count = 1;
+            context->error_concealment = 0;
+            context->get_buffer2 = [](AVCodecContext* c, AVFrame* f, int flags) {
+                const int made = avcodec_default_get_buffer2(c, f, flags);
+                for (int i = 0; made >= 0 && i < AV_NUM_DATA_POINTERS && f->buf[i]; ++i)
+                    std::memset(f->buf[i]->data, 0, f->buf[i]->size);
+                return made;
+            };
+            if (avcodec_open2(context, codec, nullptr) >= 0 && av_new_packet(packet, int(picture.size())) >= 0) {
+                std::memcpy(packet->data, picture.data(), picture.size());
+                TellSize(packet->data, packet->size, width, height);
+                avcodec_send_packet(context, packet);
+                avcodec_send_packet(context, nullptr);
+                if (avcodec_receive_frame(context, frame) == 0)
+                    found = SlicesSize(frame, wide, high);
+            }
+        }
+        av_frame_free(&frame);
+        av_packet_free(&packet);
+        avcodec_free_context(&context);
+        return found;
+    }
+    // The runs of coded macroblocks, in the order the picture's rows hold
+    // them: each run starts where a slice starts (its row and column), and
+    // a run that follows one on an earlier row follows it without a gap at
+    // the true width: row * wide + column + length = next row * wide +
+    // next column. Every pair must tell the same width, and the
+    // macroblocks fill wide x high whole.
+    static bool SlicesSize(const AVFrame* frame, int& wide, int& high)
+    {
+        const AVPixFmtDescriptor* format = av_pix_fmt_desc_get(AVPixelFormat(frame->format));
+        if (!format || frame->width <= 0 || frame->height <= 0)
+            return false;
+        const int mbWide = (frame->width + 15) / 16, mbHigh = (frame->height + 15) / 16;
+        auto coded = [&](int mx, int my) {
+            for (int plane = 0; plane < 3 && frame->data[plane]; ++plane) {
+                const int sx = plane ? format->log2_chroma_w : 0, sy = plane ? format->log2_chroma_h : 0;
+                const int w = AV_CEIL_RSHIFT(frame->width, sx), h = AV_CEIL_RSHIFT(frame->height, sy);
+                for (int y = (my * 16) >> sy; y < std::min(h, ((my + 1) * 16) >> sy); ++y) {
+                    const uint8_t* row = frame->data[plane] + ptrdiff_t(y) * frame->linesize[plane];
+                    for (int x = (mx * 16) >> sx; x < std::min(w, ((mx + 1) * 16) >> sx); ++x)
+                        if (row[x] != 0)
+                            return true;
+                }
+            }
+            return false;
+        };
+        struct Run {
+            int row, column, length;
+        };
+        std::vector<Run> runs;
+        int64_t total = 0;
+        for (int my = 0; my < mbHigh; ++my)
+            for (int mx = 0; mx < mbWide; ++mx) {
+                if (!coded(mx, my))
+                    continue;
+                if (!runs.empty() && runs.back().row == my && runs.back().column + runs.back().length == mx)
+                    ++runs.back().length;
+                else
+                    runs.push_back({my, mx, 1});
+                ++total;
+            }
+        if (runs.size() < 2 || runs.front().row != 0 || runs.front().column != 0)
+            return false;
+        int found = 0;
+        for (size_t i = 0; i + 1 < runs.size(); ++i) {
+            const Run& a = runs[i];
+            const Run& b = runs[i + 1];
+            if (b.row <= a.row)
+                return false;
+            const int gap = a.column + a.length - b.column;
+            if (gap <= 0 || gap % (b.row - a.row) != 0)
+                return false;
+            const int width = gap / (b.row - a.row);
+            if (found && width != found)
+                return false;
+            found = width;
+        }
+        if (found <= 0 || total % found != 0)
+            return false;
+        wide = found;
+        high = int(total / found);
+        return true;
+    }
+
     // The next packet of a stream that is decoded, handed to its decoder;
     // false at the end of the file or on an error that ends the reading.
     // withSound: sound packets go to their decoder (else they are passed
@@ -351,6 +572,8 @@ private:
                 }
                 if (m_packet->flags & AV_PKT_FLAG_CORRUPT)
                     m_damaged = true;
+                if (m_packet->stream_index == m_videoIndex)
+                    ReadWhileSeeking(m_packet);
             }
             m_packetWaiting = false;
             AVCodecContext* decoder = nullptr;
@@ -358,6 +581,9 @@ private:
                 decoder = m_video;
             else if (m_packet->stream_index == m_soundIndex && withSound)
                 decoder = m_sound;
+            if (decoder == m_video && m_codedWidth > 0 && TellsSize(m_packet->data, m_packet->size) &&
+                av_packet_make_writable(m_packet) >= 0)
+                TellSize(m_packet->data, m_packet->size, m_codedWidth, m_codedHeight);
             if (decoder) {
                 // A decoder that is full takes the packet once the caller
                 // has taken what it decoded; a packet it refuses as damaged
@@ -377,9 +603,10 @@ private:
     // target is kept, the first after it held for the play that may follow.
     void TakeWhileSeeking(AVFrame* frame)
     {
+        NoteKey(frame);
         const int64_t at = FrameAbsUs(frame);
         m_lastAbsUs = at;
-        if (m_seekFirst && m_seekLate && at > m_seekLateAfter + m_frameUs / 4) {
+        if (m_seekFirst && m_seekLate && at > m_seekTarget + m_frameUs / 4) {
             *m_seekLate = true;
         } else if (at <= m_seekTarget || !m_keptValid) {
             av_frame_unref(m_kept);
@@ -394,13 +621,45 @@ private:
         m_seekFirst = false;
     }
 
+    // A picture packet read while a seek looks for its first picture: one
+    // well past the target with nothing decoded yet means there is no key
+    // picture between where the demuxer landed and the target (late).
+    void ReadWhileSeeking(const AVPacket* packet)
+    {
+        if (!m_seekLate || !m_seekFirst)
+            return;
+        const int64_t ts = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
+        if (ts == AV_NOPTS_VALUE)
+            return;
+        const int64_t at = av_rescale_q(ts, m_format->streams[m_videoIndex]->time_base, AVRational{1, AV_TIME_BASE});
+        if (at > m_seekTarget + std::max(kSeekReadPastUs, kSeekReadPastPictures * m_frameUs))
+            *m_seekLate = true;
+    }
+
+    // Key pictures met on the way are remembered with their place in the
+    // file, for the seeks that time stamps cannot lead to them.
+    void NoteKey(const AVFrame* frame)
+    {
+        const int64_t ts = frame->best_effort_timestamp != AV_NOPTS_VALUE ? frame->best_effort_timestamp : frame->pts;
+        if (!frame->key_frame || ts == AV_NOPTS_VALUE || m_keys.size() >= kMostKeysKnown)
+            return;
+        const int64_t at = av_rescale_q(ts, m_format->streams[m_videoIndex]->time_base, AVRational{1, AV_TIME_BASE});
+        m_keys[at] = frame->pkt_pos;
+    }
+    std::optional<std::pair<int64_t, int64_t>> KnownKeyAtOrBefore(int64_t at) const
+    {
+        auto after = m_keys.upper_bound(at);
+        if (after == m_keys.begin())
+            return std::nullopt;
+        return *std::prev(after);
+    }
+
     // Decodes forward to the last picture not after target (absolute, us),
     // into shown. late (when given) is set, and nothing shown, when the
     // first picture decoded is already after the target.
-    bool DecodeForward(int64_t target, Picture& shown, bool* late = nullptr, int64_t lateAfter = INT64_MIN)
+    bool DecodeForward(int64_t target, Picture& shown, bool* late = nullptr)
     {
         m_seekTarget = target;
-        m_seekLateAfter = lateAfter == INT64_MIN ? target : lateAfter;
         m_seekLate = late;
         m_seekFirst = true;
         m_keptValid = false;
@@ -443,6 +702,24 @@ private:
         if (av_seek_frame(m_format, index, ts, AVSEEK_FLAG_BACKWARD) < 0)
             SeekToStart(true);
         Flush();
+    }
+    // The demuxer and decoders at a key picture met before: by its place in
+    // the file where the film's time stamps are only estimates of where a
+    // time lies (an MPEG stream's), else by its time stamp.
+    void SeekToKey(int64_t at, int64_t pos)
+    {
+        const int flags = m_format->iformat->flags;
+        bool done = false;
+        if (pos >= 0 && (flags & AVFMT_TS_DISCONT) && !(flags & AVFMT_NO_BYTE_SEEK))
+            done = av_seek_frame(m_format, -1, pos, AVSEEK_FLAG_BYTE) >= 0;
+        if (!done) {
+            const int64_t ts = av_rescale_q(at, AVRational{1, AV_TIME_BASE}, m_format->streams[m_videoIndex]->time_base);
+            done = av_seek_frame(m_format, m_videoIndex, ts, AVSEEK_FLAG_BACKWARD) >= 0;
+        }
+        if (!done)
+            SeekToStart(true);
+        else
+            Flush();
     }
     // The demuxer and decoders at the film's start: by its first time
     // stamp, else (or when asked) at its first byte.
@@ -613,12 +890,15 @@ private:
     int64_t m_soundAt = 0; // where the next samples go (us from the first picture)
     // The seek under way (DecodeForward).
     int64_t m_seekTarget = 0;
-    int64_t m_seekLateAfter = 0; // a first picture after this is late
     bool* m_seekLate = nullptr;
     bool m_seekFirst = false;
     bool m_keptValid = false;
     bool m_heldValid = false;
     int64_t m_keptUs = 0;
+    std::map<int64_t, int64_t> m_keys; // key pictures met: time (absolute, us) -> byte
+    // The size an MPEG film's pictures have, where its headers claim more.
+    int m_codedWidth = 0;
+    int m_codedHeight = 0;
 };
 
 class DecodedFilm : public Film {

@@ -53,7 +53,8 @@ struct MediaFolder {
     {
         for (const char* name : {"red.bmp", "red.gif", "red.jpg", "red.png", "red.tif", "red.pcx"})
             fs::copy_file(PictureFixture(name), dir.file(name));
-        for (const char* name : {"tone-11k-mono-8.wav", "notes.mid", "rgb-sound.avi", "rgb.mpg", "rgb.mov"})
+        for (const char* name : {"tone-11k-mono-8.wav", "notes.mid", "rgb-sound.avi", "rgb.mpg", "rgb.mov",
+                                 "wide-320x80.mp4", "wide-320x80.webm"})
             fs::copy_file(Fixture(name), dir.file(name));
         for (const char* name : {"readme.txt", "clip.mp", "tune.wavx", "setup.exe"})
             std::ofstream(dir.file(name)) << "x";
@@ -94,6 +95,13 @@ TEST(MediaKindOfFile, TheWholeExtensionDecides)
         {"/m/a.gif", MediaFileKind::Picture},   {"/m/a.Jpg", MediaFileKind::Picture},
         {"/m/a.pcx", MediaFileKind::Picture},   {"/m/a.tif", MediaFileKind::Picture},
         {"/m/a.mov", MediaFileKind::Film},      {"/m/a.MPG", MediaFileKind::Film},
+        // Every kind the film engine opens.
+        {"/m/a.mp4", MediaFileKind::Film},      {"/m/a.M4V", MediaFileKind::Film},
+        {"/m/a.mkv", MediaFileKind::Film},      {"/m/a.WebM", MediaFileKind::Film},
+        {"/m/a.ts", MediaFileKind::Film},       {"/m/a.vob", MediaFileKind::Film},
+        {"/m/a.mpeg", MediaFileKind::Film},     {"/m/a.qt", MediaFileKind::Film},
+        {"/m/a.mp4x", MediaFileKind::Unknown},  {"/m/a.web", MediaFileKind::Unknown},
+        {"/m/a.t", MediaFileKind::Unknown},     {"/m/a.mpe", MediaFileKind::Unknown},
         // Parts of a known extension are not known kinds.
         {"/m/a.mp", MediaFileKind::Unknown},    {"/m/a.jp", MediaFileKind::Unknown},
         {"/m/a.av", MediaFileKind::Unknown},    {"/m/a.if", MediaFileKind::Unknown},
@@ -107,9 +115,13 @@ TEST(MediaKindOfFile, TheWholeExtensionDecides)
 TEST(AudioFileDialog, FilterTitleAndTypeOfEachFlagSet)
 {
     EXPECT_EQ(CAudioFileDialog::BuildFilter(1), CString("Audio Files (*.wav,*.mid)|*.wav;*.mid|"));
+    // Films: every kind the engine opens, and then any file.
     EXPECT_EQ(CAudioFileDialog::BuildFilter(6),
               CString("Image Files (*.jpg,*.bmp,*.gif,*.pcx,*.png,*.wmf,*.plt,*.tif)|*.jpg;*.bmp;*.gif;*.pcx;*.wmf;"
-                      "*.png;*.plt;*.tif|Video Files (*.avi,*.mpg,*.mov)|*.avi;*.mpg;*.mov|"));
+                      "*.png;*.plt;*.tif|Video Files (*.avi,*.mpg,*.mpeg,*.mov,*.mp4,*.m4v,*.mkv,*.webm,*.ts,*.vob)|"
+                      "*.avi;*.mpg;*.mpeg;*.mov;*.mp4;*.m4v;*.mkv;*.webm;*.ts;*.vob|All Files (*.*)|*.*|"));
+    EXPECT_EQ(CAudioFileDialog::BuildFilter(2).Find("All Files"), -1);
+    EXPECT_EQ(CAudioFileDialog::BuildFilter(1).Find("All Files"), -1);
     const CString all = CAudioFileDialog::BuildFilter(31);
     // Audio, image, video, application, document, then the document extras.
     int last = -1;
@@ -144,7 +156,7 @@ TEST(AudioFileDialog, EachFilterListsItsKindsAndFoldersFirst)
     } cases[] = {
         {1, {"notes.mid", "tone-11k-mono-8.wav"}},
         {2, {"red.bmp", "red.gif", "red.jpg", "red.pcx", "red.png", "red.tif"}},
-        {3, {"rgb-sound.avi", "rgb.mov", "rgb.mpg"}},
+        {3, {"rgb-sound.avi", "rgb.mov", "rgb.mpg", "wide-320x80.mp4", "wide-320x80.webm"}},
         {4, {"setup.exe"}},
         {5, {"readme.txt"}},
     };
@@ -222,6 +234,70 @@ TEST(AudioFileDialog, PreviewShowsEveryPictureKindAndFilms)
         EXPECT_EQ(preview->GetFilm(), nullptr);
         return IDCANCEL;
     });
+    CImage::SetFilmFactory(previous);
+}
+
+// The chooser as Insert > Video opens it (films, then sounds, on the films
+// first) lists every kind of film the engine opens and then all files; an
+// MP4 and a WebM film chosen there are previewed at their own shape (a
+// 4 : 1 film in the preview's box, not stretched over it), and chosen.
+TEST(AudioFileDialog, InsertVideosChooserOffersEveryFilmKindAndPreviewsThemAtTheirShape)
+{
+    testsupport::IsolatedProfile profile;
+    mediatest::SilentAudio silent;
+    MediaFolder folder;
+    CImage::FilmFactory previous = CImage::SetFilmFactory(&CImageFilmAdapter<CAviWindow>::Make);
+    // Stretch To Fit on and off: the film is larger than the box either way.
+    for (const auto& [name, stretch] : {std::pair{"wide-320x80.mp4", 1}, {"wide-320x80.webm", 1},
+                                        {"wide-320x80.mp4", 0}, {"wide-320x80.webm", 0}}) {
+        SCOPED_TRACE(testing::Message() << name << (stretch ? " stretched" : " at its size"));
+        CAudioFileDialog dialog(5, TRUE, nullptr, (folder.path() + "/").c_str());
+        dialog.m_nInitialFilterIndex = 2;
+        dialog.m_bStretchToFit = stretch;
+        RunChooser(dialog, [&](CAudioFileDialog& chooser) {
+            auto* types = static_cast<CComboBox*>(chooser.GetDlgItem(IDC_CHOOSER_FILE_TYPE));
+            EXPECT_NE(types, nullptr);
+            if (!types)
+                return IDCANCEL;
+            EXPECT_EQ(types->GetCount(), 3);
+            CString last;
+            types->GetLBText(types->GetCount() - 1, last);
+            EXPECT_EQ(last, CString("All Files (*.*)"));
+            const std::vector<CString> films{"[..]", "[sub]", "rgb-sound.avi", "rgb.mov", "rgb.mpg",
+                                             "wide-320x80.mp4", "wide-320x80.webm"};
+            EXPECT_EQ(chooser.ListedNames(), films);
+            EXPECT_TRUE(chooser.SelectListed(name));
+            chooser.OnPlay();
+            CImage* preview = chooser.GetPreview();
+            CImageFilm* film = preview ? preview->GetFilm() : nullptr;
+            EXPECT_NE(film, nullptr);
+            if (!film)
+                return IDCANCEL;
+            // Once the film is ready its picture stands at its shape in the
+            // middle of the box.
+            CRect box, shown;
+            preview->GetClientRect(&box);
+            EXPECT_TRUE(RunUntil(
+                [&] {
+                    CWnd* display = film->GetDisplayWindow();
+                    if (!display || !(display->GetStyle() & WS_VISIBLE))
+                        return false;
+                    display->GetWindowRect(&shown);
+                    return shown.Width() > 0 && std::abs(shown.Width() - 4 * shown.Height()) <= 4;
+                },
+                10000))
+                << shown.Width() << " x " << shown.Height() << " in a box of " << box.Width() << " x " << box.Height();
+            EXPECT_EQ(shown.Width(), std::min(box.Width(), 4 * box.Height()));
+            chooser.OnStopButton();
+            // The last filter lists every file.
+            chooser.SelectFilterIndex(3);
+            EXPECT_GT(chooser.ListedNames().size(), films.size() + 6);
+            chooser.SelectFilterIndex(2);
+            EXPECT_TRUE(chooser.SelectListed(name));
+            return IDOK;
+        });
+        EXPECT_EQ(dialog.GetPathName(), In(folder, name));
+    }
     CImage::SetFilmFactory(previous);
 }
 

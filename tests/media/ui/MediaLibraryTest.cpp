@@ -190,6 +190,38 @@ TEST(MediaLibrary, PagesListAndPreviewTheirMedia)
     EXPECT_EQ(dialog.m_strChosen, CString(SAMPLE_MEDIA_DIR "/media-testcard.avi"));
 }
 
+// The Videos page lists every kind of film the engine opens (and nothing
+// else), and an MP4 and a WebM film picked there open in its player.
+TEST(MediaLibrary, TheVideosPageListsEveryFilmKind)
+{
+    mediatest::SilentAudio silent;
+    LibraryFixture fixture;
+    testsupport::TempDir videos;
+    fs::copy_file(Fixture("wide-320x80.mp4"), videos.file("wide.mp4"));
+    fs::copy_file(Fixture("wide-320x80.webm"), videos.file("wide.webm"));
+    for (const char* name : {"a.avi", "b.mpg", "c.MPEG", "d.mov", "e.m4v", "f.mkv", "g.ts", "h.vob", "i.qt",
+                             "notes.txt", "tone.wav", "clip.mp", "film.webmx"})
+        std::ofstream(videos.file(name)) << "x";
+    g_regVideoPath.SetValue(videos.path().c_str());
+    CMediaLibraryDlg dialog;
+    RunLibrary(dialog, [&](CMediaLibraryDlg& library) -> int {
+        EXPECT_TRUE(library.GetSheet().SetActivePage(3));
+        EXPECT_EQ(TopLevelNames(library.m_videoPage),
+                  (std::set<CString>{"a.avi", "b.mpg", "c.MPEG", "d.mov", "e.m4v", "f.mkv", "g.ts", "h.vob", "i.qt",
+                                     "wide.mp4", "wide.webm"}));
+        for (const char* name : {"wide.mp4", "wide.webm"}) {
+            SCOPED_TRACE(name);
+            EXPECT_TRUE(library.m_videoPage.SelectPath(name));
+            if (!library.m_videoPage.GetVideo()) {
+                ADD_FAILURE() << "no video window";
+                return IDCANCEL;
+            }
+            EXPECT_TRUE(RunUntil([&] { return library.m_videoPage.GetVideo()->GetLength() > 0; }, 10000));
+        }
+        return IDCANCEL;
+    });
+}
+
 // The author's mouse on a page's list, delivered as the desktop delivers
 // it: to whatever window is shown on top under the pointer.
 void ClickItem(CAppTreeCtrl& tree, HTREEITEM item, bool twice)

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -445,6 +447,16 @@ TEST(SlideGroupProps, ChecksInOrder)
     testsupport::TempDir dir;
     const std::string file = dir.file("a.bmp");
     testsupport::WriteSolidBmp(file, 4, 4, 0, 0, 0);
+    // Pictures that cannot be shown: a PNG cut inside its header, a text
+    // named as a picture.
+    const std::string cut = dir.file("cut.png");
+    {
+        std::ifstream in(std::string(MEDIA_TEST_DATA) + "/pictures/red.png", std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::ofstream(cut, std::ios::binary) << bytes.substr(0, 30);
+    }
+    const std::string text = dir.file("notes.bmp");
+    std::ofstream(text) << "not a picture";
     struct Case {
         const char* group;
         const char* slide;
@@ -460,6 +472,9 @@ TEST(SlideGroupProps, ChecksInOrder)
         {"Other", "fir", file, 2, nullptr}, // a changed slide keeps its own name
         {"Other", "S", "", 0, "Invalid slide file name."},
         {"Other", "S", dir.path(), 0, "Please check path and file name."}, // a folder
+        {"Other", "S", cut, 0, "It is not made a slide."},
+        {"Other", "S", text, 1, "It is not made a slide."},
+        {"Other", "fir", cut, 2, "It is not made a slide."},
         {"Other", "S", file, 0, nullptr},
     };
     const std::vector<CString> groups{"Main"};
@@ -474,4 +489,39 @@ TEST(SlideGroupProps, ChecksInOrder)
         dlg.m_pSlideNames = c.nMode == 0 ? nullptr : &slides;
         EXPECT_EQ(dlg.DoModal(), c.message ? IDCANCEL : IDOK) << c.group << "/" << c.slide;
     }
+}
+
+// Add Slide with a picture that cannot be shown: told once, in one message
+// that names the file, and no slide is made; the series and its lists stay
+// as they were.
+TEST_F(SlideComposer, AddSlideRefusesAPictureThatCannotBeShown)
+{
+    const std::string cut = dir.file("halb.png");
+    {
+        std::ifstream in(std::string(MEDIA_TEST_DATA) + "/pictures/red.png", std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::ofstream(cut, std::ios::binary) << bytes.substr(0, 30);
+    }
+    std::vector<std::string> told;
+    ModalScript script;
+    script.ExpectDialog(IDD_SLIDE_COMPOSER, [&](Step& step) -> std::optional<int> {
+        auto* dlg = DialogOf<CSlideComposerDlg>(step);
+        NotifyControl(dlg, IDC_COMPOSER_ADD_GROUP);
+        NotifyControl(dlg, IDC_COMPOSER_ADD_SLIDE);
+        EXPECT_EQ(ListBoxLines(dlg->m_listSlides), (std::vector<std::string>{"Welcome"}));
+        EXPECT_EQ(FullNames(dlg->m_wndSeries.Series()), (std::vector<std::string>{"*Intro\\Welcome"}));
+        return IDCANCEL;
+    });
+    script.ExpectDialog(IDD_SLIDE_GROUP_PROPS, Props("Intro", "Welcome", files[0]));
+    script.ExpectDialog(IDD_SLIDE_GROUP_PROPS, Props(nullptr, "Broken", cut));
+    script.Expect(platform::ModalKind::MessageBox, [&](Step& step) -> std::optional<int> {
+        told.push_back(step.text.GetString());
+        return IDOK;
+    });
+    CSlideComposerDlg dlg;
+    dlg.DoModal();
+    EXPECT_TRUE(script.Done());
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find("halb.png"), std::string::npos) << told[0];
+    EXPECT_NE(told[0].find("It is not made a slide."), std::string::npos) << told[0];
 }

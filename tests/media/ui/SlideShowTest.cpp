@@ -315,3 +315,46 @@ TEST_F(SlideShow, APictureTooLargeToShowIsToldWithItsNameOncePerRun)
               std::string::npos)
         << texts[0];
 }
+
+// A slide whose picture cannot be shown (its file damaged after it was
+// made a slide) is passed over by Run, told in one message a run that
+// names it; a show whose last slide is such ends on the slide before it.
+TEST_F(SlideShow, RunPassesOverASlideWhosePictureCannotBeShown)
+{
+    const std::string broken = dir.file("kaputt \xC3\xA4.bmp");
+    testsupport::WriteSolidBmp(broken, 16, 12, 0, 200, 0);
+    std::vector<std::string> texts;
+    struct Hook {
+        platform::ModalHook previous;
+        ~Hook() { platform::SetModalHook(previous); }
+    } hook {platform::SetModalHook([&](platform::ModalStep& step) -> std::optional<int> {
+        if (step.kind != platform::ModalKind::MessageBox)
+            return std::nullopt;
+        texts.push_back(step.text.GetString());
+        return IDOK;
+    })};
+    const CString brokenName = platform::ProgramPath(broken);
+    wnd.Series().AddSlide(-1, files[0].c_str(), "A1", "A", 60000, TRUE);
+    wnd.Series().AddSlide(-1, brokenName.GetString(), "A2", nullptr, 60000, TRUE);
+    wnd.Series().AddSlide(-1, files[1].c_str(), "A3", nullptr, 60000, TRUE);
+    wnd.Series().AddSlide(-1, brokenName.GetString(), "A4", nullptr, 60000, TRUE);
+    std::ofstream(broken, std::ios::trunc) << "not a picture any more";
+    ASSERT_TRUE(texts.empty());
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        wnd.Series().GoToSlide(0);
+        ASSERT_TRUE(wnd.StartShow());
+        wnd.SendMessage(WM_TIMER, SLIDE_SHOW_TIMER, 0);
+        EXPECT_EQ(wnd.Series().GetCurrentIndex(), 2);
+        ASSERT_NE(wnd.GetSlideWindow(), nullptr);
+        EXPECT_TRUE(wnd.GetSlideWindow()->HasImage());
+        EXPECT_TRUE(wnd.Series().IsShowRunning());
+        // The last slide cannot be shown: the show ends on the one before.
+        wnd.SendMessage(WM_TIMER, SLIDE_SHOW_TIMER, 0);
+        EXPECT_EQ(wnd.Series().GetCurrentIndex(), 2);
+        EXPECT_TRUE(wnd.GetSlideWindow()->HasImage());
+        EXPECT_FALSE(wnd.Series().IsShowRunning());
+        ASSERT_EQ(texts.size(), size_t(round)) << testing::PrintToString(texts);
+        EXPECT_NE(texts.back().find(brokenName.GetString()), std::string::npos) << texts.back();
+    }
+}
