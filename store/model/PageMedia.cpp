@@ -26,8 +26,12 @@ DropKind KindOfExtension(const CString& strPath)
         {".GIF", DropKind::Image}, {".JPG", DropKind::Image},     {".PNG", DropKind::Image},
         {".BMP", DropKind::Image}, {".RLE", DropKind::Image},     {".WMF", DropKind::Image},
         {".EMF", DropKind::Image}, {".PCX", DropKind::Image},     {".TIF", DropKind::Image},
-        {".AVI", DropKind::Video}, {".MPG", DropKind::Video},     {".MOV", DropKind::Video},
-        {".QT", DropKind::Video},  {".WAV", DropKind::Audio},     {".MID", DropKind::Audio},
+        // Every kind of film the player opens, as the video chooser offers them.
+        {".AVI", DropKind::Video}, {".MPG", DropKind::Video},     {".MPEG", DropKind::Video},
+        {".MOV", DropKind::Video}, {".QT", DropKind::Video},      {".MP4", DropKind::Video},
+        {".M4V", DropKind::Video}, {".MKV", DropKind::Video},     {".WEBM", DropKind::Video},
+        {".TS", DropKind::Video},  {".VOB", DropKind::Video},
+        {".WAV", DropKind::Audio}, {".MID", DropKind::Audio},
         {".RTF", DropKind::RichText},
         {".TXT", DropKind::PlainText},
     };
