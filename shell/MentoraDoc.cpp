@@ -322,6 +322,9 @@ void CMentoraDoc::TakeChangeMadeAside()
 
 BOOL CMentoraDoc::DoSave(LPCTSTR lpszPathName, BOOL bReplace)
 {
+    // A course its author looks at in Reader mode is saved (on closing) as
+    // the author left it: its working copy takes the save's writes.
+    const CPmtStore::WritesLifted lifted(&m_Store);
     m_bSaveElsewhere = FALSE;
     const BOOL bSaved = DoSaveOnce(lpszPathName, bReplace);
     // The author chose to save under another name (the course file can't

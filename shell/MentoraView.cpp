@@ -510,7 +510,13 @@ void CMentoraView::OnDestroy()
 
 BOOL CMentoraView::SaveCourseChanges(BOOL bKeepUndo)
 {
-    if (!IsWriterMode() || !m_pStore || !m_pStore->IsOpen() || m_pStore->IsReadOnly())
+    if (!m_pStore || !m_pStore->IsOpen())
+        return FALSE;
+    // Reader mode has nothing of its own to keep: what the author left
+    // went into the working copy as the author switched to it.
+    if (!IsWriterMode())
+        return GetDocument() && GetDocument()->IsEditing();
+    if (m_pStore->IsReadOnly())
         return FALSE;
     // Every step runs, so that as much as can be kept is in the store; one
     // that fails fails the whole save. The store's exceptions stop here.
