@@ -668,6 +668,34 @@ void CMentoraView::KeepShownPicture()
     CopyShownWindowInto(this, &dc, 0, 0);
 }
 
+void CMentoraView::HoldShownPicture()
+{
+    DropHeldPicture();
+    if (!m_hWnd || !IsWindowVisible())
+        return;
+    const CRect rc = GetClientRect();
+    if (rc.Width() <= 0 || rc.Height() <= 0)
+        return;
+    CClientDC screen(this);
+    CDC memory;
+    auto picture = std::make_unique<CBitmap>();
+    if (!memory.CreateCompatibleDC(&screen) || !picture->CreateCompatibleBitmap(&screen, rc.Width(), rc.Height()))
+        return;
+    CBitmap* pOld = memory.SelectObject(picture.get());
+    const BOOL bCopied = CopyShownWindowInto(this, &memory, 0, 0);
+    memory.SelectObject(pOld);
+    if (bCopied)
+        m_pHeldPicture = std::move(picture);
+}
+
+void CMentoraView::DropHeldPicture()
+{
+    if (!m_pHeldPicture)
+        return;
+    m_pHeldPicture.reset();
+    CWnd::Invalidate();
+}
+
 BOOL CMentoraView::GoToPage(int nIndex)
 {
     // A page change has begun: the first page is not shown over it, and
@@ -855,6 +883,17 @@ const char* const CMentoraView::kEmptyStartHint =
 void CMentoraView::OnDraw(CDC* pDC)
 {
     CTraceScope scope("CMentoraView::OnDraw()");
+    if (!m_pCurrentPage && m_pHeldPicture && pDC) {
+        CDC memory;
+        if (memory.CreateCompatibleDC(pDC)) {
+            BITMAP bm{};
+            m_pHeldPicture->GetBitmap(&bm);
+            CBitmap* pOld = memory.SelectObject(m_pHeldPicture.get());
+            pDC->BitBlt(0, 0, bm.bmWidth, bm.bmHeight, &memory, 0, 0, SRCCOPY);
+            memory.SelectObject(pOld);
+        }
+        return;
+    }
     if (m_pCurrentPage)
         m_pCurrentPage->EraseBackground();
     else if (!m_pCurrentBook && GetDocumentPathName().IsEmpty() && pDC)
@@ -890,6 +929,9 @@ BOOL CMentoraView::OnEraseBkgnd(CDC* pDC)
     rc.right = std::min<LONG>(rc.right, 1280);
     rc.bottom = std::min<LONG>(rc.bottom, 1024);
     if (m_pCurrentPage && m_pCurrentPage->HasBackgroundWindow())
+        return TRUE;
+    // The held picture covers the page's place (OnDraw).
+    if (!m_pCurrentPage && m_pHeldPicture)
         return TRUE;
     pDC->FillSolidRect(&rc, m_CourseSettings.m_crBackground);
     return 1;

@@ -5,6 +5,7 @@
 // carries out jumps after the click that asked for them.
 #pragma once
 
+#include "platform/gdi/Bitmap.h"
 #include "platform/ui/View.h"
 
 #include <chrono>
@@ -86,6 +87,11 @@ public:
     // page's elements as they show now, so that the next page comes in
     // over what was on the screen.
     void KeepShownPicture();
+    // While a dialog works on the course without the page (the Table of
+    // Contents lets it go, as it may move or delete it), the view goes on
+    // showing the picture the page made, not an empty page.
+    void HoldShownPicture();
+    void DropHeldPicture();
     void UpdatePageTitle();
     CNavObjBase* FindBookById(int nBookId) const;
     void SetScreenSize(UINT nWidth, UINT nHeight, UINT nMode);
@@ -594,6 +600,7 @@ private:
     std::vector<WaitingCommand> m_WaitingCommands;
     PendingJump m_Jump;
     int m_nPaintDepth = 0;
+    std::unique_ptr<CBitmap> m_pHeldPicture;
     // Word indexes built for a course that is only read, by index name.
     std::map<CString, std::vector<BYTE>> m_ReaderIndexes;
     // While the course is read again after a change of mode: no password is

@@ -349,9 +349,12 @@ void CMentoraView::OnEditToc()
     }
     CNavObjBase* pBefore = m_pCurrentBook;
     const int nBefore = pBefore ? pBefore->GetCurrentPage() : -1;
-    // Pages the dialog moves or deletes must not live on in the view.
-    if (IsWriterMode())
+    // Pages the dialog moves or deletes must not live on in the view; the
+    // page's picture stays behind the dialog meanwhile.
+    if (IsWriterMode()) {
+        HoldShownPicture();
         DeleteCurrentPage();
+    }
     CTocDlg dlg(this);
     dlg.m_bEditMode = TRUE;
     dlg.m_pBook = m_pCurrentBook;
@@ -360,6 +363,7 @@ void CMentoraView::OnEditToc()
     dlg.m_pDoc = GetDocument();
     dlg.m_pView = this;
     const INT_PTR nResult = dlg.DoModal();
+    DropHeldPicture();
     CNavObjBase* pChosen = nResult == IDOK ? dlg.m_pBook : nullptr;
     if (pChosen && pChosen->IsValidPage(dlg.m_nPageIndex)) {
         const BOOL bSame = m_pCurrentPage && pChosen == pBefore && nBefore == dlg.m_nPageIndex &&
