@@ -361,6 +361,14 @@ CString CMentoraDoc::GetDisplayName() const
     return FileTitleOf(GetPathName());
 }
 
+CString CMentoraDoc::GetTitleForFiles() const
+{
+    CString title = GetDisplayName();
+    if (!m_strTitleSuffix.IsEmpty())
+        title += " - " + m_strTitleSuffix;
+    return title;
+}
+
 void CMentoraDoc::UpdateTitle()
 {
     CString title = GetDisplayName();

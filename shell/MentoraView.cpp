@@ -273,6 +273,10 @@ void CMentoraView::MakeFirstPage()
         if (nIndex >= 0) {
             CPage page(this, m_pCurrentBook, m_pCurrentBook->GetPageGuid(nIndex),
                        m_pCurrentBook->GetPageFileName(nIndex), m_pStore, m_pCurrentBook->GetPageId(nIndex));
+            // Written with the name it is shown under, as every later write
+            // of the page names it, so that writing it again as it was read
+            // (leaving it for the Table of Contents) is no change.
+            page.SetPageName(m_pCurrentBook->GetPageName(nIndex));
             page.SavePage();
         }
     }

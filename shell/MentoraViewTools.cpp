@@ -776,8 +776,9 @@ void CMentoraView::PrintPage(CDC* pDC, int bStartDoc, int bEndDoc)
 {
     CDC printer;
     BOOL bOwnDC = FALSE;
-    // The file of the PDF printer is named after the page printed.
-    CString strDocName = GetDocument() ? GetDocument()->GetTitle() : CString();
+    // The file of the PDF printer is named after the page printed (not
+    // after the change mark the window's title carries).
+    CString strDocName = GetDocument() ? GetDocument()->GetTitleForFiles() : CString();
     if (strDocName.IsEmpty())
         strDocName = "Brevalincoursia Course";
     CString strPrinter;
