@@ -800,7 +800,7 @@ void CMentoraView::UpdatePageTitle()
     CString name;
     if (m_pCurrentBook)
         name = m_pCurrentBook->GetPageName(m_pCurrentBook->GetCurrentPage());
-    if (CMentoraDoc* doc = GetDocument())
+    if (CMentoraDoc* doc = GetDocument(); doc && m_nTitleHeld == 0)
         doc->SetTitleSuffix(ShownName(name));
     if (m_pCurrentPage)
         m_pCurrentPage->SetPageName(name);

@@ -916,6 +916,7 @@ void CMentoraView::OnSavePageHtml()
 
     CString strFailed;
     std::vector<CString> leftOut;
+    std::vector<CString> pictures;
     auto write = [&](int nIndex, const CString& strTarget) {
         links.SetPage(nIndex);
         CPageHtmlWriter writer(*m_pCurrentPage);
@@ -927,6 +928,9 @@ void CMentoraView::OnSavePageHtml()
         if (writer.Write(strTarget)) {
             if (nIndex == nPage)
                 leftOut = writer.LeftOut();
+            for (const CString& strPicture : writer.PicturesWritten())
+                if (std::find(pictures.begin(), pictures.end(), strPicture) == pictures.end())
+                    pictures.push_back(strPicture);
             return TRUE;
         }
         strFailed.Format("Can't write the page %s.", strTarget.GetString());
@@ -937,7 +941,9 @@ void CMentoraView::OnSavePageHtml()
     {
         CWaitCursor wait;
         // The page goes out as it is shown now; then each other page as the
-        // view shows it, and the author's page is shown again.
+        // view shows it, and the author's page is shown again. The window's
+        // title stays on the author's page meanwhile.
+        const TitleHold holdTitle(*this);
         bWritten = write(nPage, strPath);
         BOOL bLost = FALSE;
         if (bWritten) {
@@ -973,10 +979,18 @@ void CMentoraView::OnSavePageHtml()
             strLeftOut += "\n- " + strItem;
         AfxMessageBox(strLeftOut, MB_OK | MB_ICONINFORMATION);
     }
-    // The author learns which other files the export wrote.
+    // The author learns which other files the export wrote, every one.
+    CString strPictures;
+    for (const CString& strPicture : pictures)
+        strPictures += "\n" + strPicture;
+    CString strOthers;
     if (!strWritten.IsEmpty())
-        AfxMessageBox("The pages before and after it were written beside it:" + strWritten,
-                      MB_OK | MB_ICONINFORMATION);
+        strOthers = "The pages before and after it were written beside it:" + strWritten;
+    if (!strPictures.IsEmpty())
+        strOthers += (strOthers.IsEmpty() ? CString() : CString("\n")) +
+                     "The pictures of the pages' backgrounds were written beside them:" + strPictures;
+    if (!strOthers.IsEmpty())
+        AfxMessageBox(strOthers, MB_OK | MB_ICONINFORMATION);
     // Text goes into the page as it is, so no converter is waited for.
     if (AppMessageBox("Do you want to view the first html page now?       ", MB_YESNO | MB_ICONQUESTION,
                       "HTMLPAGE") == IDYES) {
