@@ -22,7 +22,6 @@ void CBookMarkDlg::DoDataExchange(CDataExchange* pDX)
     DDX_Text(pDX, IDC_BOOKMARK_PATH, m_strPath);
     DDX_Text(pDX, IDC_BOOKMARK_BOOK, m_strBook);
     DDX_Text(pDX, IDC_BOOKMARK_PAGE, m_strPage);
-    DDV_MaxChars(pDX, m_strPage, 256);
     DDX_Check(pDX, IDC_BOOKMARK_AUTO_SAVE, m_bAutoSave);
 }
 

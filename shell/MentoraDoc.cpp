@@ -323,6 +323,9 @@ void CMentoraDoc::TakeChangeMadeAside()
 
 BOOL CMentoraDoc::DoSave(LPCTSTR lpszPathName, BOOL bReplace)
 {
+    // A course its author looks at in Reader mode is saved (on closing) as
+    // the author left it: its working copy takes the save's writes.
+    const CPmtStore::WritesLifted lifted(&m_Store);
     m_bSaveElsewhere = FALSE;
     const BOOL bSaved = DoSaveOnce(lpszPathName, bReplace);
     // The author chose to save under another name (the course file can't
@@ -357,6 +360,14 @@ CString CMentoraDoc::GetDisplayName() const
     if (GetPathName().IsEmpty())
         return "Untitled";
     return FileTitleOf(GetPathName());
+}
+
+CString CMentoraDoc::GetTitleForFiles() const
+{
+    CString title = GetDisplayName();
+    if (!m_strTitleSuffix.IsEmpty())
+        title += " - " + m_strTitleSuffix;
+    return title;
 }
 
 void CMentoraDoc::UpdateTitle()

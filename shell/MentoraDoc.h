@@ -48,6 +48,9 @@ public:
     void SetTitleSuffix(const CString& strSuffix);
     void UpdateTitle();
     CString GetDisplayName() const;
+    // The window's title without the change mark ("Kurs - Seite Zwei"):
+    // what names a file made of the course or its page.
+    CString GetTitleForFiles() const;
     // Every view writes its page, books and settings into the working copy;
     // FALSE when one of them could not (each step has told the user).
     BOOL SaveViewPages();

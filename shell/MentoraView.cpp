@@ -273,6 +273,10 @@ void CMentoraView::MakeFirstPage()
         if (nIndex >= 0) {
             CPage page(this, m_pCurrentBook, m_pCurrentBook->GetPageGuid(nIndex),
                        m_pCurrentBook->GetPageFileName(nIndex), m_pStore, m_pCurrentBook->GetPageId(nIndex));
+            // Written with the name it is shown under, as every later write
+            // of the page names it, so that writing it again as it was read
+            // (leaving it for the Table of Contents) is no change.
+            page.SetPageName(m_pCurrentBook->GetPageName(nIndex));
             page.SavePage();
         }
     }
@@ -510,7 +514,13 @@ void CMentoraView::OnDestroy()
 
 BOOL CMentoraView::SaveCourseChanges(BOOL bKeepUndo)
 {
-    if (!IsWriterMode() || !m_pStore || !m_pStore->IsOpen() || m_pStore->IsReadOnly())
+    if (!m_pStore || !m_pStore->IsOpen())
+        return FALSE;
+    // Reader mode has nothing of its own to keep: what the author left
+    // went into the working copy as the author switched to it.
+    if (!IsWriterMode())
+        return GetDocument() && GetDocument()->IsEditing();
+    if (m_pStore->IsReadOnly())
         return FALSE;
     // Every step runs, so that as much as can be kept is in the store; one
     // that fails fails the whole save. The store's exceptions stop here.
@@ -662,6 +672,34 @@ void CMentoraView::KeepShownPicture()
     CopyShownWindowInto(this, &dc, 0, 0);
 }
 
+void CMentoraView::HoldShownPicture()
+{
+    DropHeldPicture();
+    if (!m_hWnd || !IsWindowVisible())
+        return;
+    const CRect rc = GetClientRect();
+    if (rc.Width() <= 0 || rc.Height() <= 0)
+        return;
+    CClientDC screen(this);
+    CDC memory;
+    auto picture = std::make_unique<CBitmap>();
+    if (!memory.CreateCompatibleDC(&screen) || !picture->CreateCompatibleBitmap(&screen, rc.Width(), rc.Height()))
+        return;
+    CBitmap* pOld = memory.SelectObject(picture.get());
+    const BOOL bCopied = CopyShownWindowInto(this, &memory, 0, 0);
+    memory.SelectObject(pOld);
+    if (bCopied)
+        m_pHeldPicture = std::move(picture);
+}
+
+void CMentoraView::DropHeldPicture()
+{
+    if (!m_pHeldPicture)
+        return;
+    m_pHeldPicture.reset();
+    CWnd::Invalidate();
+}
+
 BOOL CMentoraView::GoToPage(int nIndex)
 {
     // A page change has begun: the first page is not shown over it, and
@@ -762,7 +800,7 @@ void CMentoraView::UpdatePageTitle()
     CString name;
     if (m_pCurrentBook)
         name = m_pCurrentBook->GetPageName(m_pCurrentBook->GetCurrentPage());
-    if (CMentoraDoc* doc = GetDocument())
+    if (CMentoraDoc* doc = GetDocument(); doc && m_nTitleHeld == 0)
         doc->SetTitleSuffix(ShownName(name));
     if (m_pCurrentPage)
         m_pCurrentPage->SetPageName(name);
@@ -849,6 +887,17 @@ const char* const CMentoraView::kEmptyStartHint =
 void CMentoraView::OnDraw(CDC* pDC)
 {
     CTraceScope scope("CMentoraView::OnDraw()");
+    if (!m_pCurrentPage && m_pHeldPicture && pDC) {
+        CDC memory;
+        if (memory.CreateCompatibleDC(pDC)) {
+            BITMAP bm{};
+            m_pHeldPicture->GetBitmap(&bm);
+            CBitmap* pOld = memory.SelectObject(m_pHeldPicture.get());
+            pDC->BitBlt(0, 0, bm.bmWidth, bm.bmHeight, &memory, 0, 0, SRCCOPY);
+            memory.SelectObject(pOld);
+        }
+        return;
+    }
     if (m_pCurrentPage)
         m_pCurrentPage->EraseBackground();
     else if (!m_pCurrentBook && GetDocumentPathName().IsEmpty() && pDC)
@@ -884,6 +933,9 @@ BOOL CMentoraView::OnEraseBkgnd(CDC* pDC)
     rc.right = std::min<LONG>(rc.right, 1280);
     rc.bottom = std::min<LONG>(rc.bottom, 1024);
     if (m_pCurrentPage && m_pCurrentPage->HasBackgroundWindow())
+        return TRUE;
+    // The held picture covers the page's place (OnDraw).
+    if (!m_pCurrentPage && m_pHeldPicture)
         return TRUE;
     pDC->FillSolidRect(&rc, m_CourseSettings.m_crBackground);
     return 1;

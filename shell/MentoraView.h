@@ -5,6 +5,7 @@
 // carries out jumps after the click that asked for them.
 #pragma once
 
+#include "platform/gdi/Bitmap.h"
 #include "platform/ui/View.h"
 
 #include <chrono>
@@ -86,6 +87,28 @@ public:
     // page's elements as they show now, so that the next page comes in
     // over what was on the screen.
     void KeepShownPicture();
+    // While a dialog works on the course without the page (the Table of
+    // Contents lets it go, as it may move or delete it), the view goes on
+    // showing the picture the page made, not an empty page.
+    void HoldShownPicture();
+    void DropHeldPicture();
+    // While pages are shown only to be written out (Page to HTML), the
+    // window's title stays on the author's page; it follows the shown page
+    // again when the hold ends.
+    class TitleHold {
+    public:
+        explicit TitleHold(CMentoraView& view) : m_view(view) { ++m_view.m_nTitleHeld; }
+        ~TitleHold()
+        {
+            if (--m_view.m_nTitleHeld == 0)
+                m_view.UpdatePageTitle();
+        }
+        TitleHold(const TitleHold&) = delete;
+        TitleHold& operator=(const TitleHold&) = delete;
+
+    private:
+        CMentoraView& m_view;
+    };
     void UpdatePageTitle();
     CNavObjBase* FindBookById(int nBookId) const;
     void SetScreenSize(UINT nWidth, UINT nHeight, UINT nMode);
@@ -594,6 +617,8 @@ private:
     std::vector<WaitingCommand> m_WaitingCommands;
     PendingJump m_Jump;
     int m_nPaintDepth = 0;
+    std::unique_ptr<CBitmap> m_pHeldPicture;
+    int m_nTitleHeld = 0;
     // Word indexes built for a course that is only read, by index name.
     std::map<CString, std::vector<BYTE>> m_ReaderIndexes;
     // While the course is read again after a change of mode: no password is

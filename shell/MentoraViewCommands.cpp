@@ -19,6 +19,7 @@
 #include "platform/ui/WindowApi.h"
 #include "resources/ids/MainFrame.h"
 #include "resources/ids/ViewCommands.h"
+#include "shell/HeldMessages.h"
 #include "shell/MainFrame.h"
 #include "shell/MentoraDoc.h"
 #include "shell/ProgramMode.h"
@@ -170,13 +171,29 @@ void CMentoraView::OnReaderMode()
         return;
     CMentoraDoc* doc = GetDocument();
     if (IsWriterMode()) {
-        // Reader mode writes nothing: the author saves or drops the changes
-        // (or stays) before the course is only read.
-        if (doc && doc->IsEditing()) {
-            if (!doc->SaveModified())
+        // Reader mode shows the course as the author left it, from the
+        // working copy, and asks nothing: the changes stay the author's,
+        // changed mark and all, to be saved or dropped when the course is
+        // closed. What the author changed goes into the working copy first;
+        // a page that cannot be written there (the author is told why)
+        // stays in Writer mode, since a reader would not see it as it is.
+        const BOOL bPreview = doc && doc->IsEditing() && m_pStore && m_pStore->IsOpen() && !m_pStore->IsReadOnly();
+        if (bPreview) {
+            if (m_pCurrentPage && m_bPageShown && !MayLeavePage())
                 return;
-            if (doc->IsNewCourse() || doc->GetCoursePath().IsEmpty())
-                return; // a course never saved has no file to read
+        }
+        // The books and settings go there too once the author changed
+        // anything (a course left as it was is not written at all).
+        if (bPreview && doc->IsModified()) {
+            CHeldMessages steps;
+            const BOOL bKept = SaveCourseChanges(TRUE);
+            steps.Release();
+            if (!bKept) {
+                AfxMessageBox("Can't show the course in Reader mode.\n" +
+                                  (steps.Empty() ? CString("Its working copy could not be written.") : steps.Texts()),
+                              MB_OK | MB_ICONERROR);
+                return;
+            }
         }
         m_Course.ClearAllScores();
         if (m_nTestLevel)
@@ -184,35 +201,28 @@ void CMentoraView::OnReaderMode()
         RemoveTestBooks();
         SetWriterMode(FALSE);
         m_pActiveEditor = nullptr;
+        // The reader writes nothing into the course: the working copy takes
+        // no writes until the author is back (or saves it on closing).
+        if (bPreview)
+            m_pStore->HoldWrites();
         ShowMode();
-        // The course is read from its own file again, as last saved. Saved
-        // or unchanged, the working copy holds what the file holds and the
-        // page stays; after No the course is read again without the changes.
-        BOOL bReloaded = FALSE;
-        if (doc && doc->IsEditing()) {
-            const BOOL bDropped = doc->IsModified();
-            doc->EndEditing();
-            if (bDropped) {
-                ReloadCourse();
-                bReloaded = TRUE;
-            }
-        }
         // The shown page's elements were made for the author (trackers,
         // editable text, films at rest): they are made again for the reader,
-        // from the page as the course holds it.
-        if (!bReloaded)
-            ReloadShownPage();
+        // from the page as the working copy holds it.
+        ReloadShownPage();
         if (m_pCurrentPage)
             m_pCurrentPage->InvalidateView();
         CWnd::Invalidate();
         return;
     }
-    // Back to Writer mode: the Writer password, then a working copy of the
-    // course, read again with a clean score list, page history and test
-    // state.
-    if (!doc || doc->GetCoursePath().IsEmpty())
+    // Back to Writer mode, with a clean score list, page history and test
+    // state. A course the author only looked at as a reader is still the
+    // author's: its working copy takes the changes again. Otherwise the
+    // Writer password, then a working copy of the course.
+    if (!doc || (!doc->IsEditing() && doc->GetCoursePath().IsEmpty()))
         return;
-    if (!AskWriterPassword())
+    const BOOL bPreviewed = doc->IsEditing();
+    if (!bPreviewed && !AskWriterPassword())
         return;
     // A running test ends before the author's mode begins: on its score
     // page as the page's own button ends it (the switch is a way off the
@@ -229,6 +239,14 @@ void CMentoraView::OnReaderMode()
     m_PageStack.Clear();
     m_nTestLevel = 0;
     SetWriterMode(TRUE);
+    if (bPreviewed) {
+        if (m_pStore)
+            m_pStore->ReleaseWrites();
+        ShowMode();
+        ReloadShownPage();
+        CWnd::Invalidate();
+        return;
+    }
     if (!doc->BeginEditing()) {
         SetWriterMode(FALSE);
         return;

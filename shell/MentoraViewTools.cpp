@@ -349,9 +349,12 @@ void CMentoraView::OnEditToc()
     }
     CNavObjBase* pBefore = m_pCurrentBook;
     const int nBefore = pBefore ? pBefore->GetCurrentPage() : -1;
-    // Pages the dialog moves or deletes must not live on in the view.
-    if (IsWriterMode())
+    // Pages the dialog moves or deletes must not live on in the view; the
+    // page's picture stays behind the dialog meanwhile.
+    if (IsWriterMode()) {
+        HoldShownPicture();
         DeleteCurrentPage();
+    }
     CTocDlg dlg(this);
     dlg.m_bEditMode = TRUE;
     dlg.m_pBook = m_pCurrentBook;
@@ -360,6 +363,7 @@ void CMentoraView::OnEditToc()
     dlg.m_pDoc = GetDocument();
     dlg.m_pView = this;
     const INT_PTR nResult = dlg.DoModal();
+    DropHeldPicture();
     CNavObjBase* pChosen = nResult == IDOK ? dlg.m_pBook : nullptr;
     if (pChosen && pChosen->IsValidPage(dlg.m_nPageIndex)) {
         const BOOL bSame = m_pCurrentPage && pChosen == pBefore && nBefore == dlg.m_nPageIndex &&
@@ -772,8 +776,9 @@ void CMentoraView::PrintPage(CDC* pDC, int bStartDoc, int bEndDoc)
 {
     CDC printer;
     BOOL bOwnDC = FALSE;
-    // The file of the PDF printer is named after the page printed.
-    CString strDocName = GetDocument() ? GetDocument()->GetTitle() : CString();
+    // The file of the PDF printer is named after the page printed (not
+    // after the change mark the window's title carries).
+    CString strDocName = GetDocument() ? GetDocument()->GetTitleForFiles() : CString();
     if (strDocName.IsEmpty())
         strDocName = "Brevalincoursia Course";
     CString strPrinter;
@@ -911,6 +916,7 @@ void CMentoraView::OnSavePageHtml()
 
     CString strFailed;
     std::vector<CString> leftOut;
+    std::vector<CString> pictures;
     auto write = [&](int nIndex, const CString& strTarget) {
         links.SetPage(nIndex);
         CPageHtmlWriter writer(*m_pCurrentPage);
@@ -922,6 +928,9 @@ void CMentoraView::OnSavePageHtml()
         if (writer.Write(strTarget)) {
             if (nIndex == nPage)
                 leftOut = writer.LeftOut();
+            for (const CString& strPicture : writer.PicturesWritten())
+                if (std::find(pictures.begin(), pictures.end(), strPicture) == pictures.end())
+                    pictures.push_back(strPicture);
             return TRUE;
         }
         strFailed.Format("Can't write the page %s.", strTarget.GetString());
@@ -932,7 +941,9 @@ void CMentoraView::OnSavePageHtml()
     {
         CWaitCursor wait;
         // The page goes out as it is shown now; then each other page as the
-        // view shows it, and the author's page is shown again.
+        // view shows it, and the author's page is shown again. The window's
+        // title stays on the author's page meanwhile.
+        const TitleHold holdTitle(*this);
         bWritten = write(nPage, strPath);
         BOOL bLost = FALSE;
         if (bWritten) {
@@ -968,10 +979,18 @@ void CMentoraView::OnSavePageHtml()
             strLeftOut += "\n- " + strItem;
         AfxMessageBox(strLeftOut, MB_OK | MB_ICONINFORMATION);
     }
-    // The author learns which other files the export wrote.
+    // The author learns which other files the export wrote, every one.
+    CString strPictures;
+    for (const CString& strPicture : pictures)
+        strPictures += "\n" + strPicture;
+    CString strOthers;
     if (!strWritten.IsEmpty())
-        AfxMessageBox("The pages before and after it were written beside it:" + strWritten,
-                      MB_OK | MB_ICONINFORMATION);
+        strOthers = "The pages before and after it were written beside it:" + strWritten;
+    if (!strPictures.IsEmpty())
+        strOthers += (strOthers.IsEmpty() ? CString() : CString("\n")) +
+                     "The pictures of the pages' backgrounds were written beside them:" + strPictures;
+    if (!strOthers.IsEmpty())
+        AfxMessageBox(strOthers, MB_OK | MB_ICONINFORMATION);
     // Text goes into the page as it is, so no converter is waited for.
     if (AppMessageBox("Do you want to view the first html page now?       ", MB_YESNO | MB_ICONQUESTION,
                       "HTMLPAGE") == IDYES) {

@@ -190,6 +190,7 @@ BOOL CPageHtmlWriter::Write(const CString& strPath)
     // the page draws it, under the page's file name, so that pages written
     // into one folder keep their own.
     m_strBackgroundFile.Empty();
+    m_picturesWritten.clear();
     CPageElement* pBackground = m_Page.GetBackgroundImage();
     if (!pBackground)
         pBackground = m_Page.GetGradient();
@@ -204,6 +205,7 @@ BOOL CPageHtmlWriter::Write(const CString& strPath)
         if (SaveElementPicture(*pBackground, strPicture)) {
             m_strBackgroundFile = strPicture.Mid(nSlash + 1);
             m_rcBackground = pBackground->GetRect();
+            m_picturesWritten.push_back(strPicture);
         }
     }
     CString html;

@@ -43,8 +43,12 @@ public:
     // Writes the page as strPath; FALSE, with the target untouched, when the
     // file cannot be written.
     BOOL Write(const CString& strPath);
+    // The picture files the last Write put beside the page (its background
+    // picture), by path, so that the author can be told of each.
+    const std::vector<CString>& PicturesWritten() const { return m_picturesWritten; }
 
 private:
     CPage& m_Page;
     std::vector<CString> m_leftOut;
+    std::vector<CString> m_picturesWritten;
 };

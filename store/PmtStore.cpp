@@ -258,6 +258,7 @@ BOOL CPmtStore::Open(LPCTSTR lpszPath, BOOL bWritable)
     }
     UINT nFlags = bWritable ? (CFile::modeReadWrite | CFile::shareDenyWrite) : (CFile::modeRead | CFile::shareDenyWrite);
     m_bReadOnly = bWritable ? FALSE : TRUE;
+    m_bWritesHeld = FALSE;
     m_nOpenFlags = nFlags;
     m_bOpen = m_file.Open(lpszPath, nFlags);
     return m_bOpen;
@@ -639,6 +640,25 @@ BOOL CPmtStore::SettleFileEnd()
     return TRUE;
 }
 
+BOOL CPmtStore::HoldWrites()
+{
+    if (!m_bOpen || m_bReadOnly)
+        return m_bWritesHeld;
+    if (!Flush())
+        return FALSE;
+    m_bReadOnly = TRUE;
+    m_bWritesHeld = TRUE;
+    return TRUE;
+}
+
+void CPmtStore::ReleaseWrites()
+{
+    if (!m_bWritesHeld)
+        return;
+    m_bWritesHeld = FALSE;
+    m_bReadOnly = FALSE;
+}
+
 // FALSE when the tables or the file's buffers could not be written: the
 // store is closed all the same, and what the file holds is what was last
 // written whole.
@@ -646,6 +666,8 @@ BOOL CPmtStore::Close()
 {
     if (!m_bOpen)
         return FALSE;
+    // A store that holds its writes closes as the writable store it is.
+    ReleaseWrites();
     // A store closed with its tables written is whole.
     BOOL bOk = Flush();
     bOk = FlushFile() && bOk;

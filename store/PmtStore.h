@@ -227,6 +227,31 @@ public:
     BOOL IsOpen() const { return m_bOpen; }
     BOOL IsLoaded() const { return m_bLoaded; }
     BOOL IsReadOnly() const { return m_bReadOnly; }
+    // A store open for writing that takes no writes for a while, as one
+    // opened only to read (a working copy its author looks at as a reader
+    // sees it); its tables are written first. FALSE when it could not be.
+    BOOL HoldWrites();
+    void ReleaseWrites();
+    BOOL AreWritesHeld() const { return m_bWritesHeld; }
+    // Writes taken for the time of a scope (a save of a held store).
+    class WritesLifted {
+    public:
+        explicit WritesLifted(CPmtStore* pStore) : m_pStore(pStore && pStore->m_bWritesHeld ? pStore : nullptr)
+        {
+            if (m_pStore)
+                m_pStore->ReleaseWrites();
+        }
+        ~WritesLifted()
+        {
+            if (m_pStore && m_pStore->IsOpen())
+                m_pStore->HoldWrites();
+        }
+        WritesLifted(const WritesLifted&) = delete;
+        WritesLifted& operator=(const WritesLifted&) = delete;
+
+    private:
+        CPmtStore* m_pStore;
+    };
     BOOL IsFromExecutable() const { return m_bFromExe; }
     LONG GetBaseOffset() const { return m_nBaseOffset; }
     void SetBaseOffset(LONG nOffset) { m_nBaseOffset = nOffset; }
@@ -365,6 +390,7 @@ private:
     BOOL m_bOpen = FALSE;
     BOOL m_bFromExe = FALSE;
     BOOL m_bReadOnly = TRUE;
+    BOOL m_bWritesHeld = FALSE;
     BOOL m_bLoaded = FALSE;
     LONG m_nBaseOffset = 0;
     // Set by the store's mend while it loads a store open for writing whose

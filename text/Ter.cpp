@@ -310,12 +310,28 @@ void CTer::UndoByCommand()
 
 void CTer::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
 {
-    if ((GetKeyState(VK_CONTROL) & 0x8000) && !(GetKeyState(VK_SHIFT) & 0x8000) && !(GetKeyState(VK_MENU) & 0x8000)) {
+    const bool ctrl = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
+    const bool shift = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
+    const bool alt = (GetKeyState(VK_MENU) & 0x8000) != 0;
+    if (ctrl && !shift && !alt) {
         switch (nChar) {
         case 'B': Command(kCmdBold); return;
         case 'I': Command(kCmdItalic); return;
         case 'U': Command(kCmdUnderline); return;
         default: break;
+        }
+    }
+    // The keys of copy, cut and paste do what the text menu's commands do,
+    // as the key goes down (a key held repeats them, as typing does).
+    if (!alt) {
+        UINT nCommand = 0;
+        if (ctrl && !shift)
+            nCommand = nChar == 'C' || nChar == VK_INSERT ? kCmdCopy : nChar == 'X' ? kCmdCut : nChar == 'V' ? kCmdPaste : 0;
+        else if (shift && !ctrl)
+            nCommand = nChar == VK_INSERT ? kCmdPaste : nChar == VK_DELETE ? kCmdCut : 0;
+        if (nCommand) {
+            Command(nCommand);
+            return;
         }
     }
     CWnd::OnKeyDown(nChar, nRepCnt, nFlags);
@@ -324,18 +340,13 @@ void CTer::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
 void CTer::OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags)
 {
     CWnd::OnKeyUp(nChar, nRepCnt, nFlags);
-    // One press, one undo, whether Ctrl is still down or not.
+    // One press, one undo, whether Ctrl is still down or not: the window's
+    // Undo took the key as it went down; a text without such a window
+    // undoes as the key comes up.
     if (nChar == 'Z' && m_bUndoKeyServed) {
         m_bUndoKeyServed = FALSE;
         return;
     }
-    if (!(GetKeyState(VK_CONTROL) & 0x8000))
-        return;
-    switch (nChar) {
-    case 'C': Command(kCmdCopy); break;
-    case 'V': Command(kCmdPaste); break;
-    case 'X': Command(kCmdCut); break;
-    case 'Z': Command(kCmdUndo); break;
-    default: break;
-    }
+    if (nChar == 'Z' && (GetKeyState(VK_CONTROL) & 0x8000))
+        Command(kCmdUndo);
 }

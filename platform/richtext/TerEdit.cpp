@@ -29,6 +29,8 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <tuple>
+#include <vector>
 
 namespace platform::richtext {
 
@@ -941,7 +943,7 @@ bool TerEdit::event(QEvent* e)
 void TerEdit::keyPressEvent(QKeyEvent* e)
 {
     // Copy, cut, paste and undo belong to the window's owner, which runs
-    // them on the key's release.
+    // them as the text menu does (with the text's own format at the caret).
     if (e->matches(QKeySequence::Copy) || e->matches(QKeySequence::Cut) || e->matches(QKeySequence::Paste) ||
         e->matches(QKeySequence::Undo)) {
         e->accept();
@@ -1030,7 +1032,39 @@ void TerEdit::insertFromMimeData(const QMimeData* source)
     }
     QTextCursor(&scratch).insertFragment(fragment);
     TakePicturesFrom(scratch);
+    // What the pasted text does not say of its letters (plain text says
+    // nothing: its font, size, colour) it takes from the text at the caret,
+    // as typing would; a link, hidden or protected run is not continued.
+    QTextCharFormat caret = c.charFormat();
+    if (caret.isImageFormat())
+        caret = c.block().charFormat();
+    caret.clearProperty(kLink);
+    caret.clearProperty(kHidden);
+    caret.clearProperty(kProtected);
+    // One paste, one undo.
+    c.beginEditBlock();
+    const int nFrom = c.selectionStart();
     c.insertFragment(QTextDocumentFragment(&scratch));
+    const int nTo = c.position();
+    std::vector<std::tuple<int, int, QTextCharFormat>> runs;
+    for (QTextBlock b = document()->findBlock(nFrom); b.isValid() && b.position() < nTo; b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment f = it.fragment();
+            const int s = std::max(f.position(), nFrom), e = std::min(f.position() + f.length(), nTo);
+            if (s >= e || f.charFormat().isImageFormat())
+                continue;
+            QTextCharFormat merged = caret;
+            merged.merge(f.charFormat());
+            if (merged != f.charFormat())
+                runs.emplace_back(s, e, merged);
+        }
+    for (const auto& [s, e, format] : runs) {
+        QTextCursor run(document());
+        run.setPosition(s);
+        run.setPosition(e, QTextCursor::KeepAnchor);
+        run.setCharFormat(format);
+    }
+    c.endEditBlock();
     setTextCursor(c);
     ensureCursorVisible();
     TellLeftOut(scratch.leftOut, nullptr);

@@ -48,15 +48,17 @@ BOOL DestroyAcceleratorTable(HACCEL hAccel)
     return TRUE;
 }
 
-int TranslateAccelerator(HWND hWnd, HACCEL hAccTable, LPMSG lpMsg)
+namespace {
+
+const ACCEL* FindEntry(HACCEL hAccTable, const MSG* lpMsg)
 {
     if (!lpMsg || !Live().count(hAccTable))
-        return 0;
+        return nullptr;
     UINT m = lpMsg->message;
     bool key = m == WM_KEYDOWN || m == WM_SYSKEYDOWN;
     bool chr = m == WM_CHAR || m == WM_SYSCHAR;
     if (!key && !chr)
-        return 0;
+        return nullptr;
     bool shift = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
     bool ctrl = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
     bool alt = (m == WM_SYSKEYDOWN || m == WM_SYSCHAR) || (GetKeyState(VK_MENU) & 0x8000) != 0;
@@ -73,14 +75,30 @@ int TranslateAccelerator(HWND hWnd, HACCEL hAccTable, LPMSG lpMsg)
             if (((a.fVirt & FALT) != 0) != alt)
                 continue;
         }
-        CWnd* w = CWnd::FromHandle(hWnd);
-        if (!w)
-            return 0;
-        // A disabled window takes no accelerator commands.
-        if (!w->IsWindowEnabled())
-            return 1;
-        w->SendMessage(WM_COMMAND, MAKEWPARAM(a.cmd, 1), 0);
-        return 1;
+        return &a;
     }
-    return 0;
+    return nullptr;
+}
+
+} // namespace
+
+UINT FindAcceleratorCommand(HACCEL hAccTable, const MSG* lpMsg)
+{
+    const ACCEL* a = FindEntry(hAccTable, lpMsg);
+    return a ? a->cmd : 0;
+}
+
+int TranslateAccelerator(HWND hWnd, HACCEL hAccTable, LPMSG lpMsg)
+{
+    const ACCEL* a = FindEntry(hAccTable, lpMsg);
+    if (!a)
+        return 0;
+    CWnd* w = CWnd::FromHandle(hWnd);
+    if (!w)
+        return 0;
+    // A disabled window takes no accelerator commands.
+    if (!w->IsWindowEnabled())
+        return 1;
+    w->SendMessage(WM_COMMAND, MAKEWPARAM(a->cmd, 1), 0);
+    return 1;
 }

@@ -22,3 +22,6 @@ BOOL DestroyAcceleratorTable(HACCEL hAccel);
 // state of the message) and WM_CHAR/WM_SYSCHAR (character entries): sends
 // WM_COMMAND (high word 1) to hWnd and returns nonzero when an entry matches.
 int TranslateAccelerator(HWND hWnd, HACCEL hAccTable, LPMSG lpMsg);
+// The command of the table's entry that the key message matches, as
+// TranslateAccelerator would send it; 0 when none does.
+UINT FindAcceleratorCommand(HACCEL hAccTable, const MSG* lpMsg);

@@ -15,7 +15,13 @@
 #include "platform/ui/WindowApi.h"
 #include "platform/ui/WindowRecord.h"
 
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 
 #include <algorithm>
 #include <cstring>
@@ -405,11 +411,51 @@ BOOL CFrameWnd::OnCommand(WPARAM wParam, LPARAM lParam)
     return CWnd::OnCommand(wParam, lParam);
 }
 
+namespace {
+
+// Whether the window a key went to edits text where the keyboard is (a
+// text box, an edit field, the field of a spin box or combo box); plain
+// reports whether that is a single-line field rather than a text box.
+bool EditsText(HWND hWnd, bool* plain)
+{
+    platform::WindowRecord* rec = platform::WindowRecord::FromHandle(hWnd);
+    if (!rec)
+        return false;
+    QWidget* w = QApplication::focusWidget();
+    if (!w || (w != rec && !rec->isAncestorOf(w)))
+        w = rec->inner;
+    if (!w)
+        return false;
+    if (auto* combo = qobject_cast<QComboBox*>(w))
+        w = combo->lineEdit();
+    else if (auto* spin = qobject_cast<QAbstractSpinBox*>(w))
+        w = spin->findChild<QLineEdit*>();
+    if (qobject_cast<QLineEdit*>(w)) {
+        *plain = true;
+        return true;
+    }
+    *plain = false;
+    return qobject_cast<QTextEdit*>(w) || qobject_cast<QPlainTextEdit*>(w);
+}
+
+} // namespace
+
 BOOL CFrameWnd::PreTranslateMessage(MSG* pMsg)
 {
-    if (m_hAccelTable && pMsg->message >= WM_KEYFIRST && pMsg->message <= WM_KEYLAST)
-        return TranslateAccelerator(m_hWnd, m_hAccelTable, pMsg);
-    return FALSE;
+    if (!m_hAccelTable || pMsg->message < WM_KEYFIRST || pMsg->message > WM_KEYLAST)
+        return FALSE;
+    // A text box or edit field that has the keyboard takes its own editing
+    // keys (copy, cut and paste, and an edit field's undo) before the
+    // window's accelerators do, in a dialog too: the keys do there what the
+    // text's own menu does. Undo in a text box stays the window's, which
+    // weighs it against the page's other changes.
+    const UINT nCmd = FindAcceleratorCommand(m_hAccelTable, pMsg);
+    if (nCmd == ID_EDIT_COPY || nCmd == ID_EDIT_CUT || nCmd == ID_EDIT_PASTE || nCmd == ID_EDIT_UNDO) {
+        bool plain = false;
+        if (EditsText(pMsg->hwnd, &plain) && (nCmd != ID_EDIT_UNDO || plain))
+            return FALSE;
+    }
+    return TranslateAccelerator(m_hWnd, m_hAccelTable, pMsg);
 }
 
 void CFrameWnd::OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu)

@@ -72,8 +72,17 @@ int QtMessageBox(void* ownerWindow, const CString& text, const CString& caption,
     // sentence longer than the box is wide is wrapped whole.
     const int nLineHeight = QFontMetrics(box.font()).lineSpacing();
     const int nLines = MessageLinesOnScreen(nLineHeight, kMessageBoxRoom);
-    const CString shown = CutWrappedMessageInFont(CutMessageLines(text, nLines), box.font(), MessageWrapWidth(),
-                                                  MessageWordWidth(), nLines);
+    // The list gives up lines for the sentences around it: each line is
+    // shown whole, wrapped, as long as the screen can hold it.
+    CString listed = CutMessageLines(text, nLines);
+    for (int nListed = nLines; nListed > 2;) {
+        const int nWrapped = WrappedMessageLines(listed, box.font(), MessageWrapWidth(), MessageWordWidth(), 2 * nLines);
+        if (nWrapped <= nLines)
+            break;
+        nListed = std::max(2, nListed - std::max(1, nWrapped - nLines));
+        listed = CutMessageLines(text, nListed);
+    }
+    const CString shown = CutWrappedMessageInFont(listed, box.font(), MessageWrapWidth(), MessageWordWidth(), nLines);
     box.setText(QString::fromStdString(ToUtf8(shown.str())));
     switch (type & MB_ICONMASK) {
     case MB_ICONHAND: box.setIcon(QMessageBox::Critical); break;

@@ -128,36 +128,102 @@ CString CutLineWidths(const CString& strText, const QFont& font, int nWidth)
 
 } // namespace
 
+namespace {
+
+// The lines a paragraph takes as the box wraps it, counted up to nCap.
+int WrappedLineCount(const QString& line, const QFontMetrics& fm, int nWrapWidth, int nWordWidth, int nCap)
+{
+    const int space = fm.horizontalAdvance(' ');
+    int nLines = 1, x = 0;
+    for (const QString& part : line.split(' ')) {
+        const int w = std::min(fm.horizontalAdvance(part), nWordWidth);
+        if (x > 0 && x + space + w > nWrapWidth) {
+            if (++nLines >= nCap)
+                return nCap;
+            x = 0;
+        }
+        x += (x > 0 ? space : 0) + w;
+    }
+    return nLines;
+}
+
+// The screen's lines shared out: each paragraph takes what it needs while
+// the lines last; those that need more share the rest evenly.
+std::vector<int> ShareLines(const std::vector<int>& needs, int nMaxLines)
+{
+    std::vector<int> shares(needs.size(), 0);
+    std::vector<size_t> open(needs.size());
+    for (size_t i = 0; i < needs.size(); ++i)
+        open[i] = i;
+    int nLeft = std::max(nMaxLines, static_cast<int>(needs.size()));
+    while (!open.empty()) {
+        const int nEven = std::max(1, nLeft / static_cast<int>(open.size()));
+        std::vector<size_t> still;
+        int nGiven = 0;
+        for (size_t i : open) {
+            if (needs[i] <= nEven) {
+                shares[i] = needs[i];
+                nGiven += needs[i];
+            } else {
+                still.push_back(i);
+            }
+        }
+        if (nGiven == 0) {
+            for (size_t i : still)
+                shares[i] = nEven;
+            break;
+        }
+        nLeft -= nGiven;
+        open.swap(still);
+    }
+    return shares;
+}
+
+} // namespace
+
 CString CutWrappedMessageInFont(const CString& strText, const QFont& font, int nWrapWidth, int nWordWidth,
                                 int nMaxLines)
 {
     nWrapWidth = std::max(nWrapWidth, 1);
     nWordWidth = std::max(nWordWidth, nWrapWidth);
+    nMaxLines = std::max(nMaxLines, 1);
     const QFontMetrics fm(font);
     const QChar ellipsis(0x2026);
-    int nParagraphs = 1;
-    for (int i = 0; i < strText.GetLength(); ++i)
-        nParagraphs += strText[i] == '\n' ? 1 : 0;
-    const int nShare = std::max(1, std::max(nMaxLines, 1) / nParagraphs);
-    // No glyph, a blank included, is narrower than a pixel: a line's share
-    // holds no more characters than this.
-    const int nMaxChars = nShare * (nWrapWidth + 1) + 1;
-    CString strOut;
-    int at = 0;
+    // No glyph, a blank included, is narrower than a pixel: a paragraph of
+    // the screen's lines holds no more characters than this.
+    const int nMaxChars = nMaxLines * (nWrapWidth + 1) + 1;
+    struct Paragraph {
+        int at, length;
+        QString line;
+    };
+    std::vector<Paragraph> paragraphs;
+    std::vector<int> needs;
     const int nLength = strText.GetLength();
-    while (at <= nLength) {
+    for (int at = 0; at <= nLength;) {
         int end = at;
         while (end < nLength && strText[end] != '\n')
             ++end;
         const int nLine = end - at;
-        const QString line = QString::fromStdString(ToUtf8(strText.Mid(at, std::min(nLine, nMaxChars)).str()));
+        Paragraph p{at, nLine, QString::fromStdString(ToUtf8(strText.Mid(at, std::min(nLine, nMaxChars)).str()))};
+        needs.push_back(nLine > nMaxChars ? nMaxLines + 1
+                                          : WrappedLineCount(p.line, fm, nWrapWidth, nWordWidth, nMaxLines + 1));
+        paragraphs.push_back(std::move(p));
+        at = end + 1;
+    }
+    // Every sentence is shown whole while the screen holds them all; only
+    // what it cannot hold is cut, and no more of it than it must.
+    const std::vector<int> shares = ShareLines(needs, nMaxLines);
+    CString strOut;
+    for (size_t k = 0; k < paragraphs.size(); ++k) {
+        const Paragraph& p = paragraphs[k];
+        const int nShare = std::max(1, shares[k]);
         // Laid out as the box wraps it: word after word, a word that does not
         // fit beside the ones before it beginning a line of its own.
         QString shown;
         int nLines = 1, x = 0;
-        bool bCut = nLine > nMaxChars, bChanged = bCut, bFirst = true;
+        bool bCut = p.length > nMaxChars, bChanged = bCut, bFirst = true;
         const int space = fm.horizontalAdvance(' ');
-        for (const QString& part : line.split(' ')) {
+        for (const QString& part : p.line.split(' ')) {
             QString word = part;
             int w = fm.horizontalAdvance(word);
             if (w > nWordWidth) {
@@ -186,12 +252,32 @@ CString CutWrappedMessageInFont(const CString& strText, const QFont& font, int n
             }
             shown += ellipsis;
         }
-        strOut += bChanged ? FromUtf8(shown.toStdString()) : strText.Mid(at, nLine);
-        if (end < nLength)
+        strOut += bChanged ? FromUtf8(shown.toStdString()) : strText.Mid(p.at, p.length);
+        if (k + 1 < paragraphs.size())
             strOut += "\n";
-        at = end + 1;
     }
     return strOut;
+}
+
+int WrappedMessageLines(const CString& strText, const QFont& font, int nWrapWidth, int nWordWidth, int nCap)
+{
+    nWrapWidth = std::max(nWrapWidth, 1);
+    nWordWidth = std::max(nWordWidth, nWrapWidth);
+    const QFontMetrics fm(font);
+    const int nMaxChars = nCap * (nWrapWidth + 1) + 1;
+    int nLines = 0;
+    const int nLength = strText.GetLength();
+    for (int at = 0; at <= nLength && nLines < nCap;) {
+        int end = at;
+        while (end < nLength && strText[end] != '\n')
+            ++end;
+        const int nLine = end - at;
+        nLines += nLine > nMaxChars ? nCap
+                                    : WrappedLineCount(QString::fromStdString(ToUtf8(strText.Mid(at, nLine).str())), fm,
+                                                       nWrapWidth, nWordWidth, nCap);
+        at = end + 1;
+    }
+    return std::min(nLines, nCap);
 }
 
 CString CutMessageLineWidths(const CString& strText, HFONT hFont, int nWidth)

@@ -223,6 +223,67 @@ TEST(PmtStore, ReadOnlyStoreNeverWrites)
     EXPECT_EQ(before, ReadBytes(f.path));
 }
 
+// A working copy held from writes (its author looks at it as a reader)
+// takes none, as a store opened to read; the file's bytes stay as they
+// were. Released, or lifted for a scope (a save), it takes writes again.
+TEST(PmtStore, HeldWritesAreRefusedUntilReleasedOrLifted)
+{
+    StoreFixture f;
+    f.Put("A", "alpha");
+    ASSERT_TRUE(f.store.HoldWrites());
+    EXPECT_TRUE(f.store.IsReadOnly());
+    EXPECT_TRUE(f.store.AreWritesHeld());
+    const auto before = ReadBytes(f.path);
+    {
+        MessageRecorder boxes;
+        CPmtSubFile sub(&f.store);
+        ASSERT_TRUE(sub.Open("A"));
+        EXPECT_EQ(0, sub.Write("x", 1));
+        sub.Close();
+        EXPECT_FALSE(f.store.GrowChain(5, 100));
+    }
+    EXPECT_EQ(before, ReadBytes(f.path));
+    EXPECT_EQ(f.Get("A"), "alpha");
+    {
+        const CPmtStore::WritesLifted lifted(&f.store);
+        EXPECT_FALSE(f.store.IsReadOnly());
+        f.Put("B", "beta");
+    }
+    EXPECT_TRUE(f.store.IsReadOnly());
+    EXPECT_TRUE(f.store.AreWritesHeld());
+    f.store.ReleaseWrites();
+    EXPECT_FALSE(f.store.IsReadOnly());
+    EXPECT_FALSE(f.store.AreWritesHeld());
+    f.Put("C", "gamma");
+    EXPECT_EQ(f.Get("B"), "beta");
+    EXPECT_EQ(f.Get("C"), "gamma");
+    // A scope that lifts nothing held leaves a writable store as it was.
+    {
+        const CPmtStore::WritesLifted lifted(&f.store);
+        EXPECT_FALSE(f.store.IsReadOnly());
+    }
+    EXPECT_FALSE(f.store.IsReadOnly());
+    // Held and closed, it closes as the writable store it is: whole.
+    ASSERT_TRUE(f.store.HoldWrites());
+    EXPECT_TRUE(f.store.Close());
+    CPmtStore again;
+    ASSERT_TRUE(again.Open(f.path.c_str(), FALSE));
+    ASSERT_TRUE(again.LoadTables());
+    CPmtSubFile sub(&again);
+    ASSERT_TRUE(sub.Open("C"));
+    EXPECT_EQ(sub.GetSize(), 5);
+    sub.Close();
+    again.Close();
+    // A store opened to read cannot be held or released into writing.
+    CPmtStore ro;
+    ASSERT_TRUE(ro.Open(f.path.c_str(), FALSE));
+    ASSERT_TRUE(ro.LoadTables());
+    EXPECT_FALSE(ro.HoldWrites());
+    ro.ReleaseWrites();
+    EXPECT_TRUE(ro.IsReadOnly());
+    ro.Close();
+}
+
 TEST(PmtStore, VersionAndMagicChecks)
 {
     StoreFixture f;

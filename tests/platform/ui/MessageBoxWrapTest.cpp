@@ -72,6 +72,12 @@ TEST(CutWrappedMessage, KeepsWhatTheBoxShowsWholeAndCutsOnlyWhatTheScreenCannotH
     std::string manyWords;
     while (manyWords.size() < 5u * 1024 * 1024)
         manyWords += "Wort ";
+    // A sentence of three lines over a list of 30: 33 lines in all.
+    std::string sentenceOverList =
+        "Can't save these pages of the imported file into the course, so they are left out of it, all of them, "
+        "whatever they hold, and the pages before them are in the course:";
+    for (int i = 1; i <= 30; ++i)
+        sentenceOverList += "\nPage " + std::to_string(i);
     std::string tenLongLines;
     for (int i = 0; i < 10; ++i) {
         if (i)
@@ -87,6 +93,7 @@ TEST(CutWrappedMessage, KeepsWhatTheBoxShowsWholeAndCutsOnlyWhatTheScreenCannotH
         {"a short message", "The film cannot be shown.", true},
         {"a sentence longer than the box is wide", kWarning, true},
         {"an empty line between others", "Erste Zeile\n\nDritte Zeile", true},
+        {"a long sentence over a list that leaves it room", sentenceOverList, true},
         {"a word wider than the box", "Not found: " + longWord + " end", false},
         {"a line of megabytes", manyWords, false},
         {"ten lines each wider than their share", tenLongLines, false},
@@ -139,6 +146,62 @@ TEST(MessageBoxWrap, TheBoxShowsALongSentenceWhole)
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     EXPECT_LE(box.width(), screen.width());
     EXPECT_LE(box.height(), screen.height());
+}
+
+// A message of a sentence wider than the box over a list of 3,000 lines (an
+// import that names every page it left out): the box shows every line it
+// shows whole, the sentence wrapped, the list cut to what the screen holds
+// with a count of the rest, and the closing lines; it stays on the screen.
+// (The list took every line of the screen, and the sentence lost "they are
+// left out:" to an ellipsis.)
+TEST(MessageBoxWrap, EverySentenceOfALongListIsShownWhole)
+{
+    platform::InstallMessageBox();
+    testsupport::ScopedModalHook letItShow([](platform::ModalStep&) -> std::optional<int> { return std::nullopt; });
+    const std::string first = "Can't save these pages of the imported file into the course, so they are left out:";
+    const std::string last = "The course has no room left for them on the disk of its working copy; make room there "
+                             "and import the file again.";
+    std::string message = first;
+    for (int i = 1; i <= 3000; ++i)
+        message += "\nPage " + std::to_string(i) + " of the file";
+    message += "\n" + last;
+    QString text;
+    QRect box;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* shown = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!shown || !shown->isVisible())
+            return;
+        poll.stop();
+        text = shown->text();
+        box = shown->frameGeometry();
+        shown->buttons().front()->click();
+    });
+    poll.start(20);
+    AfxMessageBox(message.c_str(), MB_OK | MB_ICONSTOP);
+    const QStringList lines = text.split('\n');
+    ASSERT_GE(lines.size(), 5);
+    EXPECT_EQ(lines.front(), Shown(CString(first.c_str())));
+    EXPECT_EQ(lines[1], QStringLiteral("Page 1 of the file"));
+    EXPECT_EQ(lines.back(), Shown(CString(last.c_str())));
+    EXPECT_EQ(lines[lines.size() - 2], QStringLiteral("Page 3000 of the file"));
+    // Each line between is a whole line of the list, or the count of those
+    // left out.
+    const QRegularExpression listed(QStringLiteral("^Page [0-9]+ of the file$"));
+    const QRegularExpression count(QStringLiteral("^") + QChar(0x2026) + QStringLiteral(" and [0-9]+ more$"));
+    int counts = 0;
+    for (int i = 1; i + 1 < lines.size(); ++i) {
+        const bool isCount = count.match(lines[i]).hasMatch();
+        counts += isCount ? 1 : 0;
+        EXPECT_TRUE(listed.match(lines[i]).hasMatch() || isCount) << lines[i].toStdString();
+    }
+    EXPECT_EQ(counts, 1);
+    // Nothing else is cut short.
+    EXPECT_EQ(text.count(QChar(0x2026)), 1);
+    ASSERT_TRUE(QGuiApplication::primaryScreen());
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_LE(box.height(), screen.height());
+    EXPECT_LE(box.width(), screen.width());
 }
 
 } // namespace

@@ -470,7 +470,7 @@ TEST_F(Road, TheWholePageIsVisibleInBothModes)
 
 namespace {
 
-TEST_F(Road, SwitchingModesEditsAfterwardsAndNoDropsTheChanges)
+TEST_F(Road, SwitchingModesEditsAfterwardsShowsTheEditsAndNoDropsThemOnClosing)
 {
     Start(TRUE);
     NewCourse();
@@ -493,18 +493,27 @@ TEST_F(Road, SwitchingModesEditsAfterwardsAndNoDropsTheChanges)
     Click(text, POINT{20, 20});
     Type(text, "Extra");
     EXPECT_TRUE(Doc()->IsModified());
-    EXPECT_TRUE(Contains(ShownText(text), "Extra"));
+    const std::string edited = ShownText(text);
+    EXPECT_TRUE(Contains(edited, "Extra")) << edited;
 
-    // Back to Reader mode with No: the course is as last saved again.
-    answers.Reply("Save changes", IDNO);
+    // Back to Reader mode: nothing is asked, and the reader sees the edit.
+    answers.messages.clear();
     Command(ID_READER_MODE);
     EXPECT_FALSE(IsWriterMode());
     ASSERT_TRUE(WaitForPage());
+    EXPECT_TRUE(answers.messages.empty()) << answers.messages.front();
+    ASSERT_NE(ActiveTextWindow(), nullptr);
+    EXPECT_EQ(ShownText(ActiveTextWindow()), edited);
+    EXPECT_TRUE(Doc()->IsModified());
+    EXPECT_TRUE(FileBytes(path) == bytes);
+    // Quitting asks; No leaves the course as last saved.
+    QuitAnswering(IDNO);
+    EXPECT_TRUE(answers.Saw("Save changes"));
+    EXPECT_TRUE(FileBytes(path) == bytes);
+    Start(FALSE, path);
     ASSERT_NE(ActiveTextWindow(), nullptr);
     EXPECT_FALSE(Contains(ShownText(ActiveTextWindow()), "Extra"));
     EXPECT_TRUE(Contains(ShownText(ActiveTextWindow()), "Base"));
-    Quit();
-    EXPECT_TRUE(FileBytes(path) == bytes);
 }
 
 } // namespace

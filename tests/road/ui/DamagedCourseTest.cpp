@@ -988,7 +988,8 @@ TEST_F(DamagedCourse, AStoreNoCourseNeedsIsToldOncePerOpeningNotAtEachWriterEntr
         Command(ID_READER_MODE);
         EXPECT_TRUE(WaitForMode(FALSE));
         EXPECT_TRUE(View()->IsReaderMode());
-        EXPECT_FALSE(Doc()->IsEditing());
+        // Reader mode shows the author's working copy, kept for the author.
+        EXPECT_TRUE(Doc()->IsEditing());
     };
 
     CProgramSetup program;

@@ -655,8 +655,8 @@ TEST_F(EditingRoad, ANewButtonHasItsFaceSizeShowsItsPlacementAndWorksAtOnceInRea
     EXPECT_NEAR(target.x, rc.CenterPoint().x, 1);
     EXPECT_NEAR(target.y, rc.CenterPoint().y, 1);
 
-    // Reader mode: the author saves, and the page stays with its new button.
-    answers.Reply("Save changes", IDYES);
+    // Reader mode: the page stays with its new button, as the author left
+    // it (nothing is asked or saved).
     Command(ID_READER_MODE);
     ASSERT_TRUE(v->IsReaderMode());
     ASSERT_EQ(nFirstPage, v->GetShownPageIndex());

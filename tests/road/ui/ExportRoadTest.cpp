@@ -192,6 +192,69 @@ TEST_F(ExportRoad, ALearnerAnswersTheExportedQuestionPagesAndMovesBetweenThem)
     EXPECT_EQ(web.Errors(), std::vector<std::string>{});
 }
 
+// Page to HTML tells the author of every file it wrote: the pages before
+// and after it and the pictures of the pages' backgrounds (the Welcome
+// page's gradient). The window's title stays on the author's page while
+// the export shows the pages beside it. (The gradient's picture went
+// unnamed, and the title showed the next page's name.)
+TEST_F(ExportRoad, PageToHtmlNamesEveryFileItWritesAndKeepsTheTitleOnTheAuthorsPage)
+{
+    Start(TRUE, course);
+    ASSERT_NE(View()->GetCurrentPage()->GetGradient(), nullptr);
+    std::filesystem::create_directories(folder);
+    CString strTitle;
+    Frame()->GetWindowText(strTitle);
+    std::vector<std::string> titles;
+    platform::ModalHook previous;
+    previous = platform::SetModalHook([&](platform::ModalStep& step) -> std::optional<int> {
+        CString now;
+        Frame()->GetWindowText(now);
+        titles.push_back(now.GetString());
+        return previous ? previous(step) : std::nullopt;
+    });
+    // While the export works, the view asks for the title too.
+    ExportTo(folder + "/Willkommen.htm");
+    platform::SetModalHook(previous);
+    ASSERT_FALSE(titles.empty());
+    for (const std::string& t : titles)
+        EXPECT_EQ(t, std::string(strTitle.GetString()));
+    CString now;
+    Frame()->GetWindowText(now);
+    EXPECT_EQ(now, strTitle);
+    std::string told;
+    for (const std::string& m : answers.messages)
+        told += m + "\n";
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name == "Willkommen.htm")
+            continue;
+        ++files;
+        EXPECT_NE(told.find("\n" + std::string(platform::ProgramPath(folder + "/" + name).GetString()) + "\n"),
+                  std::string::npos)
+            << name << " in " << told;
+    }
+    EXPECT_GE(files, 2); // the next page and the gradient's picture at least
+
+    // The hold the export keeps on the title: another page shown under it
+    // leaves the title as it was; once it ends, the title names that page.
+    const int nShown = View()->GetShownPageIndex();
+    const int nOther = View()->GetCurrentBook()->IsValidPage(nShown + 1) ? nShown + 1 : nShown - 1;
+    ASSERT_TRUE(View()->GetCurrentBook()->IsValidPage(nOther));
+    ASSERT_NE(View()->GetCurrentBook()->GetPageName(nOther), View()->GetCurrentBook()->GetPageName(nShown));
+    {
+        const CMentoraView::TitleHold hold(*View());
+        ASSERT_TRUE(View()->GoToPage(nOther));
+        Frame()->GetWindowText(now);
+        EXPECT_EQ(now, strTitle);
+    }
+    Frame()->GetWindowText(now);
+    EXPECT_NE(now, strTitle);
+    EXPECT_NE(std::string(now.GetString()).find(View()->GetCurrentBook()->GetPageName(nOther).GetString()),
+              std::string::npos)
+        << now.GetString();
+}
+
 // What the learner sees is what the author made: the page's background
 // (here the Welcome page's colour gradient) stands under the page, and no
 // answer button's label is cut.

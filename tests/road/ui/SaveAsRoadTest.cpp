@@ -55,8 +55,8 @@ TEST_F(SaveAsRoad, ASaveAsWhereTheFolderIsNotLeavesTheCourseAsItWas)
         const std::string folder = user.file(c.named);
         const std::string target = folder + "/fall.QXC";
 
-        // A new course, never saved: the Reader Mode button asks to save it,
-        // and the Save As dialog gets the path.
+        // A new course, never saved: File > Close asks to save it, and the
+        // Save As dialog gets the path.
         Start(TRUE);
         NewCourse();
         HWND text = AddTextBox();
@@ -68,7 +68,7 @@ TEST_F(SaveAsRoad, ASaveAsWhereTheFolderIsNotLeavesTheCourseAsItWas)
         answers.messages.clear();
         answers.Reply("Save changes", IDYES);
         answers.files.push_back(target);
-        Command(ID_READER_MODE);
+        Command(ID_FILE_CLOSE);
         answers.ClearReplies();
         EXPECT_TRUE(answers.files.empty());
         ASSERT_EQ(answers.messages.size(), 2u);

@@ -260,4 +260,59 @@ TEST_F(BookMarks, ClosingWithNothingToKeepMakesNoFileAndEmptiesOneThatWasThere)
     }
 }
 
+// A page whose name is longer than a line (300 characters, 256 and beyond):
+// Add, Close and Goto take it whole, the file keeps it whole, and the
+// list shows it cut with an ellipsis. (Each raised "Please enter no more
+// than 256 characters.")
+TEST_F(BookMarks, APageNameOfAnyLengthIsTakenWholeAndCutOnlyWhereShown)
+{
+    for (const int nLength : {255, 256, 257, 300, 4000}) {
+        SCOPED_TRACE(nLength);
+        std::filesystem::remove(user.file("Sample.BMK"));
+        CString name;
+        for (int i = 0; i < nLength; ++i)
+            name += static_cast<char>('a' + i % 26);
+        CNavObjBase* book = v->FindBookById(2);
+        ASSERT_NE(book, nullptr);
+        v->SetCurrentBook(book);
+        v->GoToPage(2);
+        book->SetPageName(2, name);
+        script.messages.clear();
+        OnDialog([&](CBookMarkDlg& d) {
+            d.SendMessage(WM_COMMAND, IDC_BOOKMARK_ADD, 0);
+            EXPECT_FALSE(Enabled(d, IDC_BOOKMARK_ADD));
+            EXPECT_EQ(d.m_Marks.size(), 1u);
+            CString shown = d.m_list.GetItemText(0, 1);
+            EXPECT_LE(shown.GetLength(), std::min(nLength, 100));
+            EXPECT_EQ(shown.Left(40), name.Left(40));
+            d.OnCancel();
+            return IDCANCEL;
+        });
+        v->OnBookmarks();
+        EXPECT_TRUE(script.messages.empty()) << script.messages.front();
+        std::vector<std::unique_ptr<CBookMark>> read;
+        EXPECT_TRUE(CBookMark::LoadFile(user.file("Sample.BMK").c_str(), read));
+        ASSERT_EQ(read.size(), 1u);
+        EXPECT_EQ(read[0]->m_strPageName, name);
+
+        // Elsewhere, then Goto: back on the page, nothing said.
+        v->GoToPage(0);
+        OnDialog([&](CBookMarkDlg& d) {
+            EXPECT_EQ(d.m_Marks.size(), 1u);
+            d.m_list.SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+            d.UpdateControls();
+            d.SendMessage(WM_COMMAND, IDC_BOOKMARK_GOTO, 0);
+            return IDOK;
+        });
+        v->OnBookmarks();
+        EXPECT_TRUE(script.messages.empty()) << script.messages.front();
+        EXPECT_EQ(v->GetCurrentBook(), book);
+        EXPECT_EQ(v->GetShownPageIndex(), 2);
+        read.clear();
+        EXPECT_TRUE(CBookMark::LoadFile(user.file("Sample.BMK").c_str(), read));
+        ASSERT_EQ(read.size(), 1u);
+        EXPECT_EQ(read[0]->m_strPageName, name);
+    }
+}
+
 } // namespace

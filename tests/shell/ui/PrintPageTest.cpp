@@ -106,6 +106,37 @@ TEST_F(PrintPage, FilePrintPageNamesThePdfAfterThePageAndSaysWhereItWent)
                                                          "Printed to the file\n\"" + second + "\"."}));
 }
 
+// A course with changes not yet saved: the PDF is named after the course
+// and the page, without the change mark of the window's title. (It was
+// named "Sample _ - Welcome.pdf", the mark made a blank and "_".)
+TEST_F(PrintPage, ThePdfOfAChangedCourseIsNamedWithoutTheChangeMark)
+{
+    running.reset();
+    const ScopedMode writer(TRUE);
+    running = std::make_unique<RunningApp>(std::vector<std::string>{path});
+    ASSERT_TRUE(running->started);
+    ASSERT_TRUE(running->WaitForFirstPage());
+    running->doc()->SetModifiedFlag(TRUE);
+    std::string title(running->doc()->GetTitle());
+    const size_t mark = title.find(" * - ");
+    ASSERT_NE(mark, std::string::npos) << title;
+    title.erase(mark, 2);
+    const std::string documents = user.file("home") + "/Documents";
+    ASSERT_EQ(::mkdir(documents.c_str(), 0700), 0);
+    const platform::ScopedPdfPrinter named("");
+    script.onDialog = [](platform::ModalStep& step) -> std::optional<int> {
+        return step.caption == "Print" ? std::optional<int>(IDOK) : std::nullopt;
+    };
+    // (Writer mode may have spoken of the display's size on opening.)
+    script.messages.clear();
+    running->frame()->SendMessage(WM_COMMAND, ID_PRINT_PAGE);
+    const std::string pdf = documents + "/" + title + ".pdf";
+    EXPECT_EQ(1, PdfPages(pdf)) << pdf;
+    EXPECT_EQ(script.messages, std::vector<std::string>{"Printed to the file\n\"" + pdf + "\"."});
+    running->doc()->SetModifiedFlag(FALSE);
+    running.reset();
+}
+
 TEST_F(PrintPage, SeveralPagesInOneJob)
 {
     CDC dc;

@@ -263,8 +263,11 @@ TEST_F(TwoRuns, ADiskWithoutLocksIsToldOnceAndTheCourseEdited)
         ASSERT_TRUE(running.doc()->IsEditing());
         EXPECT_EQ(script.messages, i == 0 ? std::vector<std::string>{told} : std::vector<std::string>{});
         EXPECT_EQ(Editor(course), static_cast<unsigned long>(::getpid()));
+        // Reader mode shows the author's working copy, which stays held.
         running.view()->OnReaderMode();
-        ASSERT_FALSE(running.doc()->IsEditing());
+        ASSERT_FALSE(IsWriterMode());
+        ASSERT_TRUE(running.doc()->IsEditing());
+        EXPECT_EQ(Editor(course), static_cast<unsigned long>(::getpid()));
     }
 }
 
