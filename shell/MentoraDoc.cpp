@@ -31,6 +31,7 @@
 #include "platform/core/ErrorCodes.h"
 #include "platform/core/Trash.h"
 #include "platform/core/WriteBeside.h"
+#include "questions/ExplorerCtrl.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -1494,6 +1495,9 @@ BOOL CMentoraDoc::OnNewDocument()
 
 void CMentoraDoc::DeleteContents()
 {
+    // What the reader said about showing files of this computer held for
+    // the course that goes now.
+    CExplorerCtrl::ForgetLocalFileAnswers();
     CDocument::DeleteContents();
 }
 
