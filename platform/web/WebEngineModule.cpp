@@ -287,6 +287,19 @@ protected:
                 // Tab whose turn is done lets the keys held behind it go.
                 if (e->type() == QEvent::KeyRelease && IsTab(*ke) && m_holding)
                     m_holdTimer.start(kAfterTabsRelease);
+                // A Tab the page did not use at all: it has nothing to take
+                // the keys (no field, no link), and gives them back.
+                if (e->type() == QEvent::KeyPress && IsTab(*ke)) {
+                    m_tabbed = false;
+                    m_tabAgain = false;
+                    QPointer<BrowserView> self(this);
+                    QTimer::singleShot(0, this, [self] {
+                        if (!self)
+                            return;
+                        self->m_events.keysLeave(self);
+                        self->LetHeldKeysGo();
+                    });
+                }
                 break;
             }
             if (m_resending) {

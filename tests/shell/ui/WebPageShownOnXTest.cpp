@@ -1498,6 +1498,24 @@ TEST_F(WebPageKeysOnX, TabAndShiftTabStayInTheFormInReaderMode)
     TabThroughTheForm(FALSE);
 }
 
+// A page with nothing to take the keys (no field, no link) gives them back
+// to the course at Tab: Page Down then turns the course's page.
+TEST_F(WebPageKeysOnX, TabInAPageWithNothingToTakeGivesTheKeysBack)
+{
+    PageServer server({{"/page.html", {"text/html; charset=utf-8", SolidPage(kWebColour)}}});
+    ASSERT_GT(server.port(), 0);
+    Start("http://127.0.0.1:" + std::to_string(server.port()) + "/page.html");
+    ExpectShown(0, kWebColour, "the page");
+    ClickBrowser(0.5, 0.5);
+    ASSERT_TRUE(PumpUntil([&] { return CWnd::GetFocus() == FindBrowser(v); }, 10000));
+    testsupport::XDesktop hand;
+    hand.Key(XK_Tab);
+    EXPECT_TRUE(PumpUntil([&] { return CWnd::GetFocus() != FindBrowser(v); }, 10000))
+        << "Tab in a page with nothing to take the keys kept them";
+    hand.Key(XK_Next);
+    EXPECT_TRUE(PumpUntil([&] { return v->GetShownPageIndex() == 1; }, 20000));
+}
+
 // A page with a list to choose from at its top.
 std::string SelectPage()
 {
@@ -1737,7 +1755,8 @@ TEST(WebPageShown, KeysAndWhatStandsOverItUnderAWindowManager)
 TEST(WebPageShown, TabEscapeAndTransitionsUnderAWindowManager)
 {
     RunOnADesktop({"TabAndShiftTabStayInTheFormInWriterMode", "TabAndShiftTabStayInTheFormInReaderMode",
-                   "EscapeClosesTheListOfASelect", "APageWithABrowserComesInWithoutAWhiteBox"},
+                   "TabInAPageWithNothingToTakeGivesTheKeysBack", "EscapeClosesTheListOfASelect",
+                   "APageWithABrowserComesInWithoutAWhiteBox"},
                   "WebPageKeysOnX.");
 }
 
