@@ -136,7 +136,7 @@ private:
 };
 
 class BrowserView;
-// The views whose first page is on its way (see BrowserView::StandIn).
+// The views whose first page is on its way (see BrowserView::Requested).
 std::set<BrowserView*>& WaitingViews()
 {
     static std::set<BrowserView*> waiting;
