@@ -503,6 +503,51 @@ TEST_F(LiveExplorerTest, WithJumpsOffTheLinkIsRefusedAndTheConfiguredPageStays)
     EXPECT_TRUE(EndsWith(std::string(m_browser.GetLocationURL().GetString()), "/start.html"));
 }
 
+// The reader's answer about a page of this computer holds for its course
+// in the run: two elements showing it are asked about once (after the page
+// is up, not as each is made), and both follow the answer; another course
+// asks for itself; once the course is closed, it is asked again.
+TEST_F(LiveExplorerTest, APageOfThisComputerIsAskedAboutOncePerCourse)
+{
+    const CString strLocal = CString(("file://" + m_dir.file("next.html")).c_str());
+    WatchedBrowser other;
+    ASSERT_TRUE(other.Create("QX-Browser", WS_CHILD | WS_VISIBLE, CRect(0, 0, 400, 300), &m_parent, 7001));
+    for (WatchedBrowser* browser : {&m_browser, &other}) {
+        browser->SetCourse("/Kurse/Erster.QXC");
+        browser->SetUrl(strLocal);
+    }
+    {
+        testsupport::ModalScript script;
+        script.ExpectMessageBox("wants to show a file of this computer", IDNO);
+        m_browser.NavigateToUrl();
+        other.NavigateToUrl();
+        // Asked from the loop, not while the element is made.
+        EXPECT_FALSE(script.Done());
+        EXPECT_TRUE(PumpUntil([&] { return script.Done() && m_browser.IsRefused() && other.IsRefused(); }));
+        PumpUntil([] { return false; }, 200);
+    }
+    EXPECT_FALSE(m_browser.IsWindowVisible());
+    EXPECT_FALSE(other.IsWindowVisible());
+    {
+        testsupport::ModalScript script;
+        script.ExpectMessageBox("wants to show a file of this computer", IDYES);
+        other.SetCourse("/Kurse/Zweiter.QXC");
+        other.NavigateToUrl();
+        EXPECT_TRUE(PumpUntil([&] { return script.Done() && !other.IsRefused(); }));
+    }
+    EXPECT_TRUE(other.IsWindowVisible());
+    EXPECT_TRUE(m_browser.IsRefused());
+    CExplorerCtrl::ForgetLocalFileAnswers();
+    {
+        testsupport::ModalScript script;
+        script.ExpectMessageBox("wants to show a file of this computer", IDYES);
+        m_browser.NavigateToUrl();
+        EXPECT_TRUE(PumpUntil([&] { return script.Done() && !m_browser.IsRefused(); }));
+    }
+    EXPECT_TRUE(PumpUntil([&] { return Loaded("/next.html"); })) << Trace();
+    other.DestroyWindow();
+}
+
 // Which addresses a course may give its browser: web addresses as they
 // stand (and a page carried in a data: address), a file of this computer or
 // a plain path as a file, anything else (script) as no page at all.
