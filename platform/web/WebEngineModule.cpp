@@ -181,10 +181,15 @@ public:
         m_standIn = new StandInPicture(this);
         m_holdTimer.setSingleShot(true);
         connect(&m_holdTimer, &QTimer::timeout, this, [this] { LetHeldKeysGo(); });
+        m_drawnTimer.setInterval(kLookAgain);
+        connect(&m_drawnTimer, &QTimer::timeout, this, [this] { StandDownOnceDrawn(); });
         connect(this, &QWebEngineView::loadFinished, this, [this](bool ok) {
             m_loadedOk = ok;
             m_loadedUrl = url();
-            StandDownSoon(kAfterLoad);
+            if (m_standingIn) {
+                m_lookedSinceLoad = 0;
+                m_drawnTimer.start();
+            }
         });
     }
     ~BrowserView() override { WaitingViews().erase(this); }
@@ -341,7 +346,8 @@ protected:
         case QEvent::Paint:
             // Standing in: nothing of the engine's is drawn, and what lies
             // beneath shows (see Hold).
-            if (m_standingIn && watched->isWidgetType() && static_cast<QWidget*>(watched)->parentWidget() == this)
+            if (m_standingIn && !m_lookingAtFace && watched->isWidgetType() &&
+                static_cast<QWidget*>(watched)->parentWidget() == this)
                 return true;
             break;
         default:
@@ -393,9 +399,12 @@ protected:
     // engine's word that the Tab left the page may come a little after.
     static constexpr int kLongestHold = 500;
     static constexpr int kAfterTabsRelease = 120;
-    // After the load has finished, the engine's last pictures of it are
-    // given a moment to come.
-    static constexpr int kAfterLoad = 150;
+    // After the load has finished, the engine's picture of the page is
+    // looked at this often until it holds more than the engine's white (a
+    // page that is white itself comes after kLongestWhite), and the view
+    // stands in for at most kLongest in all.
+    static constexpr int kLookAgain = 40;
+    static constexpr int kLongestWhite = 1500;
     static constexpr int kLongest = 5000;
 
     struct KeptKey {
@@ -452,6 +461,39 @@ protected:
         face->update();
     }
 
+    // Whether the engine's face of the page shows more than white: the
+    // page has been drawn.
+    bool FaceIsDrawn()
+    {
+        QWidget* face = focusProxy();
+        if (face == nullptr || face == m_standIn || face->width() <= 0 || face->height() <= 0)
+            return true;
+        // Only what the face draws itself (no background of the widget's).
+        QImage picture(face->size(), QImage::Format_ARGB32_Premultiplied);
+        picture.fill(Qt::transparent);
+        m_lookingAtFace = true;
+        face->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+        m_lookingAtFace = false;
+        for (int gy = 1; gy < 8; ++gy)
+            for (int gx = 1; gx < 8; ++gx) {
+                const QRgb px = picture.pixel(picture.width() * gx / 8, picture.height() * gy / 8);
+                if (qAlpha(px) == 255 && (qRed(px) < 250 || qGreen(px) < 250 || qBlue(px) < 250))
+                    return true;
+            }
+        return false;
+    }
+
+    void StandDownOnceDrawn()
+    {
+        if (!m_standingIn) {
+            m_drawnTimer.stop();
+            return;
+        }
+        m_lookedSinceLoad += kLookAgain;
+        if (FaceIsDrawn() || m_lookedSinceLoad >= kLongestWhite)
+            StandDown();
+    }
+
     void StandDownSoon(int ms)
     {
         if (!m_standingIn)
@@ -469,6 +511,7 @@ protected:
             return;
         m_standingIn = false;
         m_drawnOnce = true;
+        m_drawnTimer.stop();
         WaitingViews().erase(this);
         for (const QPointer<QWidget>& face : m_madeClear)
             if (face)
@@ -481,6 +524,9 @@ protected:
     }
 
     StandInPicture* m_standIn = nullptr;
+    QTimer m_drawnTimer;
+    int m_lookedSinceLoad = 0;
+    bool m_lookingAtFace = false;
     std::vector<QPointer<QWidget>> m_madeClear;
     QString m_address;
     QUrl m_loadedUrl;
