@@ -2,6 +2,7 @@
 
 #include "media/MonotonicStopwatch.h"
 #include "platform/ui/Wnd.h"
+#include "platform/web/WebBrowser.h"
 
 namespace {
 // A little faster than 60 frames per second.
@@ -15,6 +16,8 @@ CTransitionPresenter::CTransitionPresenter(CWnd* pWnd) : m_pWnd(pWnd)
         if (!m_pWnd || now - m_qwLast < kFrameNanoseconds)
             return;
         m_qwLast = now;
+        // A web page on its way keeps coming while the effect runs.
+        CWebBrowser::LetEngineWork();
         m_pWnd->UpdateWindow();
     });
 }

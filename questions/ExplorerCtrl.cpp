@@ -8,8 +8,30 @@
 #include "store/DataChunk.h"
 
 #include <cstring>
+#include <map>
+#include <vector>
 
 namespace {
+
+// The element asks about a file of this computer once it stands on the
+// screen (posted to itself).
+constexpr UINT WM_ASK_LOCAL_FILE = WM_APP + 0x0106;
+
+// The reader's answers about files of this computer, by course and file,
+// for as long as the course is open.
+std::map<CString, BOOL>& LocalFileAnswers()
+{
+    static std::map<CString, BOOL> answers;
+    return answers;
+}
+
+// The files being asked about, and the other elements waiting for that
+// answer.
+std::map<CString, std::vector<HWND>>& WaitingForAnswer()
+{
+    static std::map<CString, std::vector<HWND>> waiting;
+    return waiting;
+}
 
 // The address a new browser shows until the author sets one.
 CString DefaultUrl()
@@ -89,12 +111,20 @@ void CExplorerCtrl::NavigateToUrl()
         return;
     switch (KindOfAddress(m_strUrl)) {
     case AddressKind::Web:
+        SetRefused(FALSE);
         Navigate(m_strUrl);
         return;
-    case AddressKind::LocalFile:
-        if (MayShowLocalFile())
-            Navigate(m_strUrl);
+    case AddressKind::LocalFile: {
+        const auto known = LocalFileAnswers().find(AnswerKey());
+        if (known != LocalFileAnswers().end()) {
+            ApplyAnswer(known->second);
+            return;
+        }
+        // Asked once the page (and the bars of a new mode) stand on the
+        // screen, not in the middle of making them.
+        PostMessage(WM_ASK_LOCAL_FILE, 0, 0);
         return;
+    }
     case AddressKind::Other:
         // A script (javascript:) or any other kind of address is not a
         // page: nothing is loaded.
@@ -103,22 +133,104 @@ void CExplorerCtrl::NavigateToUrl()
     }
 }
 
-BOOL CExplorerCtrl::MayShowLocalFile()
+CString CExplorerCtrl::AnswerKey() const
 {
+    return m_strCourse + "\n" + LocalFileOf(m_strUrl);
+}
+
+void CExplorerCtrl::ForgetLocalFileAnswers()
+{
+    LocalFileAnswers().clear();
+}
+
+void CExplorerCtrl::AskAgain()
+{
+    if (!m_bRefused)
+        return;
+    LocalFileAnswers().erase(AnswerKey());
+    AskAboutLocalFile();
+}
+
+LRESULT CExplorerCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_ASK_LOCAL_FILE) {
+        AskAboutLocalFile();
+        return 0;
+    }
+    return CWebBrowser::WindowProc(message, wParam, lParam);
+}
+
+void CExplorerCtrl::AskAboutLocalFile()
+{
+    if (GetSafeHwnd() == nullptr || KindOfAddress(m_strUrl) != AddressKind::LocalFile)
+        return;
     const CString strFile = LocalFileOf(m_strUrl);
     if (strFile.IsEmpty())
-        return FALSE;
-    if (strFile == m_strAllowedFile)
-        return TRUE;
+        return;
+    const CString strKey = AnswerKey();
+    if (const auto known = LocalFileAnswers().find(strKey); known != LocalFileAnswers().end()) {
+        ApplyAnswer(known->second);
+        return;
+    }
+    auto& waiting = WaitingForAnswer();
+    if (const auto asking = waiting.find(strKey); asking != waiting.end()) {
+        asking->second.push_back(GetSafeHwnd());
+        return;
+    }
+    waiting[strKey];
+    // The window as it now stands is on the screen before the question.
+    if (CWnd* pTop = GetTopLevelParent())
+        pTop->UpdateWindow();
     CString text;
     text.Format("The web browser on this page wants to show a file of this computer:\n\n%s\n\n"
                 "It will be shown without its scripts: buttons and other parts of the page that need a script "
                 "will not work.\n\nShow it?",
                 strFile.GetString());
-    if (AfxMessageBox(text, MB_YESNO | MB_ICONQUESTION) != IDYES)
-        return FALSE;
-    m_strAllowedFile = strFile;
-    return TRUE;
+    const BOOL bYes = AfxMessageBox(text, MB_YESNO | MB_ICONQUESTION) == IDYES;
+    LocalFileAnswers()[strKey] = bYes;
+    std::vector<HWND> others = std::move(waiting[strKey]);
+    waiting.erase(strKey);
+    if (GetSafeHwnd() != nullptr)
+        ApplyAnswer(bYes);
+    for (HWND hOther : others)
+        if (auto* pOther = dynamic_cast<CExplorerCtrl*>(CWnd::FromHandle(hOther)); pOther && pOther->GetSafeHwnd())
+            pOther->NavigateToUrl();
+}
+
+void CExplorerCtrl::ApplyAnswer(BOOL bYes)
+{
+    if (!bYes) {
+        SetRefused(TRUE);
+        return;
+    }
+    SetRefused(FALSE);
+    m_strAllowedFile = LocalFileOf(m_strUrl);
+    Navigate(m_strUrl);
+}
+
+void CExplorerCtrl::SetRefused(BOOL bRefused)
+{
+    if (m_bRefused == bRefused)
+        return;
+    m_bRefused = bRefused;
+    if (GetSafeHwnd() == nullptr)
+        return;
+    ShowWindow(bRefused ? SW_HIDE : SW_SHOW);
+    // The holder draws the note in the browser's place.
+    if (CWnd* pHolder = GetParent())
+        pHolder->Invalidate(TRUE);
+}
+
+void CExplorerCtrl::OnKeysLeavePage()
+{
+    if (::GetFocus() != GetSafeHwnd())
+        return;
+    CWnd* pHolder = GetParent();
+    CWnd* pPage = pHolder != nullptr ? pHolder->GetParent() : nullptr;
+    if (pPage != nullptr)
+        pPage->SetFocus();
+    else
+        CWebBrowser::OnKeysLeavePage();
 }
 
 void CExplorerCtrl::OnReloadTick()

@@ -33,10 +33,23 @@ public:
     // 1 writes the settings into the record, 0 reads them.
     void UpdateDataChunk(BOOL bSave);
     // Goes to the configured address (nothing when it is empty). Only web
-    // addresses (http, https, a data: page) are shown as they stand; a file of this
-    // computer is shown once the reader agreed to it; any other address
-    // (javascript: and the like) is not loaded.
+    // addresses (http, https, a data: page) are shown as they stand; a file
+    // of this computer is shown once the reader agreed to it (asked once
+    // per course and file in a run, after the page has come onto the
+    // screen); any other address (javascript: and the like) is not loaded.
     void NavigateToUrl();
+    // The course the element belongs to (its file): the reader's answer
+    // about a file of this computer holds for the course.
+    void SetCourse(const CString& strCourse) { m_strCourse = strCourse; }
+    // The answers given about files of this computer are forgotten: the
+    // course they were given for is closed.
+    static void ForgetLocalFileAnswers();
+    // TRUE while the element stands for a file of this computer the reader
+    // chose not to see: its window is hidden, and the holder shows in its
+    // place that the page was not shown and that a click asks again.
+    BOOL IsRefused() const { return m_bRefused; }
+    // Asks again about the refused file (a click on the holder's note).
+    void AskAgain();
     // Once a second: reloads when the period has passed.
     void OnReloadTick();
     // The configuration dialog; TRUE when OK was chosen.
@@ -68,16 +81,27 @@ public:
     CString GetHtml(const CRect& rc) const;
 
     void OnBeforeNavigate(const CString& strUrl, BOOL& bCancel) override;
+    // The keyboard goes back to the course's page, not to any of its texts.
+    void OnKeysLeavePage() override;
 
 protected:
     void OnRButtonDown(UINT nFlags, CPoint point) override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
-    // Asks the reader before a file of this computer is shown (once per
-    // file); TRUE when it may be.
-    BOOL MayShowLocalFile();
+    // The file of this computer the address names, with its course: the
+    // key of the reader's answer.
+    CString AnswerKey() const;
+    // Asks the reader now, unless the answer is known; the page then is
+    // shown or refused.
+    void AskAboutLocalFile();
+    // Shows the file the reader agreed to, or the refusal.
+    void ApplyAnswer(BOOL bYes);
+    void SetRefused(BOOL bRefused);
 
     CDataChunk* m_pRecord = nullptr;
+    CString m_strCourse;
+    BOOL m_bRefused = FALSE;
     // The file of this computer the reader agreed to see here.
     CString m_strAllowedFile;
     UINT m_nControlId = 8000;

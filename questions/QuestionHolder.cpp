@@ -146,7 +146,10 @@ void CQuestionHolder::LoadSaveData(BOOL bSave)
             m_y = rc.top;
             m_cx = rc.Width();
             m_cy = rc.Height();
-            m_bTransparent = (GetExStyle() & WS_EX_TRANSPARENT) != 0 ? 1 : 0;
+            // A browser's frame is always drawn over the page (see
+            // SetFrameStyle): its own setting is kept as it was.
+            if (m_nKind != QUESTION_TYPE_BROWSER)
+                m_bTransparent = (GetExStyle() & WS_EX_TRANSPARENT) != 0 ? 1 : 0;
         }
         m_Record.SetInt(DC_APP_DB_XPOS, m_x);
         m_Record.SetInt(DC_APP_DB_YPOS, m_y);
@@ -240,6 +243,8 @@ BOOL CQuestionHolder::CreateWebElement(const CRect& rcClient)
     if (m_nKind == QUESTION_TYPE_BROWSER) {
         m_pBrowser = std::make_unique<CExplorerCtrl>();
         m_pBrowser->SetRecord(&m_Record);
+        if (m_pHost != nullptr)
+            m_pBrowser->SetCourse(m_pHost->GetDocumentPathName());
         if (!m_pBrowser->Create("QX-Browser", WS_CHILD | WS_VISIBLE, CRect(0, 0, 300, 100), this, 7000)) {
             m_pBrowser.reset();
             return TRUE;
@@ -329,9 +334,13 @@ void CQuestionHolder::SetFrameStyle(int bTransparent, int nBorder)
     m_bTransparent = bTransparent ? 1 : 0;
     if (GetSafeHwnd() == nullptr)
         return;
+    // A browser's frame composes over the course's page whatever its
+    // setting: where the browser stands, the page shows until the browser's
+    // own page comes (the frame paints only its border).
+    const BOOL bWanted = bTransparent || m_nKind == QUESTION_TYPE_BROWSER;
     const BOOL bIs = (GetExStyle() & WS_EX_TRANSPARENT) != 0;
-    if (bIs != (bTransparent != 0)) {
-        ModifyStyleEx(bTransparent ? 0 : WS_EX_TRANSPARENT, bTransparent ? WS_EX_TRANSPARENT : 0);
+    if (bIs != bWanted) {
+        ModifyStyleEx(bWanted ? 0 : WS_EX_TRANSPARENT, bWanted ? WS_EX_TRANSPARENT : 0);
         bChanged = TRUE;
     }
     if (bChanged && IsWindowVisible()) {
@@ -449,9 +458,23 @@ void CQuestionHolder::OnPaint()
     CRect rc;
     GetClientRect(&rc);
     const BOOL bPlaceholder = m_nKind == QUESTION_TYPE_BROWSER || m_nKind == QUESTION_TYPE_STREAMING;
-    if (bPlaceholder || !m_bTransparent)
+    // A browser that is there stands over the course's page: until its
+    // page comes, the course's page shows where it stands (never a box of
+    // the holder's); in Writer mode the border it leaves is the frame the
+    // author grips.
+    const BOOL bBrowserShown = m_pBrowser && m_pBrowser->GetSafeHwnd() != nullptr && !m_pBrowser->IsRefused();
+    if (bBrowserShown) {
+        const CRect rcBrowser = BrowserRect(rc.Width(), rc.Height());
+        for (const CRect& band : {CRect(rc.left, rc.top, rc.right, rcBrowser.top),
+                                  CRect(rc.left, rcBrowser.bottom, rc.right, rc.bottom),
+                                  CRect(rc.left, rcBrowser.top, rcBrowser.left, rcBrowser.bottom),
+                                  CRect(rcBrowser.right, rcBrowser.top, rc.right, rcBrowser.bottom)})
+            if (!band.IsRectEmpty())
+                dc.FillSolidRect(&band, RGB(128, 128, 128));
+    } else if (bPlaceholder || !m_bTransparent) {
         dc.FillSolidRect(&rc, RGB(128, 128, 128));
-    if (bPlaceholder) {
+    }
+    if (bPlaceholder && !bBrowserShown) {
         dc.SetTextColor(RGB(255, 255, 255));
         dc.SetBkColor(RGB(128, 128, 128));
         const BOOL bWriter = IsWriterMode();
@@ -460,14 +483,18 @@ void CQuestionHolder::OnPaint()
             lines[0] = "Streaming Media Control";
             lines[1] = bWriter ? "Right Click to edit properties." : "Streaming Media is not yet visible in Reader mode.";
             lines[2] = bWriter ? nullptr : "Export to html to view.";
+        } else if (m_pBrowser && m_pBrowser->IsRefused()) {
+            // The reader (or author) chose not to see the page of this
+            // computer; a click asks again.
+            lines[0] = "The page of this computer was not shown.";
+            lines[1] = "Click here to be asked again.";
         } else if (bWriter) {
             lines[0] = "Web Browser Control";
             lines[1] = "Right Click to edit properties.";
             lines[2] = "(Shown by the web browser module)";
         } else if (!m_pBrowser) {
             // Only a browser that could not be made leaves the reader
-            // without the page; beneath a browser that is there, the
-            // frame stays plain while its page comes.
+            // without the page.
             lines[0] = "Web Browser Control";
             lines[1] = "This computer could not load the";
             lines[2] = "program's web browser module.";
@@ -542,6 +569,16 @@ BOOL CQuestionHolder::OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message)
 
 void CQuestionHolder::OnLButtonDown(UINT nFlags, CPoint point)
 {
+    // A click on the note of a refused page of this computer asks again
+    // (in Writer mode the handles of a selected frame still move it).
+    CRect rcClient;
+    GetClientRect(&rcClient);
+    if (m_pBrowser && m_pBrowser->IsRefused() && BrowserRect(rcClient.Width(), rcClient.Height()).PtInRect(point) &&
+        !(IsWriterMode() && m_bSelected && m_Tracker.HitTest(point) != CElementTracker::hitMiddle &&
+          m_Tracker.HitTest(point) != CElementTracker::hitNothing)) {
+        m_pBrowser->AskAgain();
+        return;
+    }
     if (IsWriterMode() && m_bSelected && m_Tracker.Track(this, point.x, point.y, FALSE, GetParent())) {
         const CRect rc = m_Tracker.MoveToTrackedRect(this);
         m_x = rc.left;

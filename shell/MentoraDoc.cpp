@@ -32,6 +32,7 @@
 #include "platform/core/ErrorCodes.h"
 #include "platform/core/Trash.h"
 #include "platform/core/WriteBeside.h"
+#include "questions/ExplorerCtrl.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -1586,6 +1587,9 @@ BOOL CMentoraDoc::OnNewDocument()
 
 void CMentoraDoc::DeleteContents()
 {
+    // What the reader said about showing files of this computer held for
+    // the course that goes now.
+    CExplorerCtrl::ForgetLocalFileAnswers();
     CDocument::DeleteContents();
 }
 

@@ -44,6 +44,8 @@ set(_web_engine_tests
   "shell_ui_tests.WebPageShown.KeysAndWhatStandsOverItUnderAWindowManager"
   "shell_ui_tests.WebPageShown.LinksOutOfAFolderRefusedUnderAWindowManager"
   "shell_ui_tests.WebPageShown.DrawnUnderDialogsAndRefusedLinksUnderAWindowManager"
+  "shell_ui_tests.WebPageShown.TabEscapeAndTransitionsUnderAWindowManager"
+  "shell_ui_tests.WebPageShown.APageOfThisComputerAskedOnceUnderAWindowManager"
   "questions_ui_tests.LiveExplorerTest.TheReaderIsToldThatAPageOfThisComputerIsShownWithoutItsScripts"
   "road_ui_tests.ExportRoad.ALearnerAnswersTheExportedQuestionPagesAndMovesBetweenThem"
   "road_ui_tests.ExportRoad.TheExportedPageShowsItsBackgroundAndWholeAnswerButtons"

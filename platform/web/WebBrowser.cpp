@@ -1,9 +1,11 @@
 #include "platform/web/WebBrowser.h"
 
 #include "platform/core/Codepage.h"
+#include "platform/ui/WindowApi.h"
 #include "platform/ui/WindowRecord.h"
 #include "platform/web/WebEngineInternal.h"
 
+#include <QApplication>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QPoint>
@@ -50,6 +52,12 @@ void ContextMenu(QWidget* view, const QPoint& pos)
         browser->SendMessage(WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(pos.x(), pos.y()));
 }
 
+void KeysLeave(QWidget* view)
+{
+    if (CWebBrowser* browser = BrowserOf(view))
+        browser->OnKeysLeavePage();
+}
+
 // The engine is loaded with the first browser window; without it no window
 // is made.
 QWidget* CreateBrowserWidget(platform::WindowRecord*)
@@ -57,7 +65,7 @@ QWidget* CreateBrowserWidget(platform::WindowRecord*)
     const platform::web::EngineApi* engine = platform::web::LoadEngine();
     if (engine == nullptr)
         return nullptr;
-    return engine->createView({&BeforeNavigate, &NavigateComplete, &ContextMenu});
+    return engine->createView({&BeforeNavigate, &NavigateComplete, &ContextMenu, &KeysLeave});
 }
 
 // The engine's view of a browser window that has one.
@@ -68,18 +76,39 @@ QWidget* ViewOf(const CWebBrowser* browser, const platform::web::EngineApi*& eng
     return engine != nullptr && rec != nullptr && rec->alive ? rec->inner.data() : nullptr;
 }
 
+// Whether a page holds a list, menu or dialog of its own open: the window
+// that takes the keys now (a pop-up or a modal window) is one of a browser
+// view's.
+bool PageHasSomethingOpen()
+{
+    const platform::web::EngineApi* engine = platform::web::EngineLoaded() ? platform::web::LoadEngine() : nullptr;
+    if (engine == nullptr)
+        return false;
+    for (QWidget* open : {QApplication::activePopupWidget(), QApplication::activeModalWidget()}) {
+        platform::WindowRecord* rec = open != nullptr ? platform::WindowRecord::FromWidget(open) : nullptr;
+        if (rec != nullptr && rec->alive && rec->inner != nullptr && dynamic_cast<CWebBrowser*>(rec->wnd) != nullptr &&
+            engine->hasPopup(rec->inner.data()))
+            return true;
+    }
+    return false;
+}
+
 // The keys a page takes while it has the keyboard: everything typed in it
 // (letters, arrows, Page Up and Down, Home and End, Tab, Return, Delete),
 // with Shift too, and the editing keys with Ctrl (select all, copy, cut,
 // paste, undo, redo; words and lines; Ctrl or Shift with Insert and Shift
-// with Delete, Alt with Backspace). The program keeps its shortcuts with Ctrl or Alt otherwise
-// (open, save, print...), the function keys and Escape, which closes what
-// stands on the page.
+// with Delete, Alt with Backspace). The program keeps its shortcuts with
+// Ctrl or Alt otherwise (open, save, print...) and the function keys.
+// Escape is the page's while it has something open (a list, a menu, a
+// dialog of its own), which Escape closes; otherwise it is the program's,
+// and gives the keyboard back to the course (see PreTranslateMessage).
 bool PageKey(const QKeyEvent& key)
 {
     const Qt::KeyboardModifiers mods = key.modifiers() & ~(Qt::KeypadModifier | Qt::GroupSwitchModifier);
     const int k = key.key();
-    if ((k >= Qt::Key_F1 && k <= Qt::Key_F35) || k == Qt::Key_Escape)
+    if (k == Qt::Key_Escape)
+        return PageHasSomethingOpen();
+    if (k >= Qt::Key_F1 && k <= Qt::Key_F35)
         return false;
     // Alt with Backspace is the program's undo otherwise.
     if (mods & (Qt::AltModifier | Qt::MetaModifier))
@@ -225,4 +254,27 @@ BOOL CWebBrowser::IsEngineLoaded()
 BOOL CWebBrowser::LoadEngine()
 {
     return platform::web::LoadEngine() != nullptr ? TRUE : FALSE;
+}
+
+void CWebBrowser::LetEngineWork()
+{
+    if (platform::web::EngineLoaded())
+        platform::web::LoadEngine()->work();
+}
+
+BOOL CWebBrowser::PreTranslateMessage(MSG* pMsg)
+{
+    // Escape from the page that has nothing open is the program's: the
+    // keyboard goes back to the course, and the key goes on.
+    if (pMsg != nullptr && pMsg->hwnd == GetSafeHwnd() && pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_ESCAPE)
+        OnKeysLeavePage();
+    return CWnd::PreTranslateMessage(pMsg);
+}
+
+void CWebBrowser::OnKeysLeavePage()
+{
+    if (::GetFocus() != GetSafeHwnd())
+        return;
+    if (CWnd* pParent = GetParent())
+        pParent->SetFocus();
 }

@@ -41,6 +41,17 @@ public:
     // the process, and the program readies it before then: a page of the
     // engine made outside these windows is made after this.
     static BOOL LoadEngine();
+    // Lets the engine carry on loading the pages on their way while the
+    // program draws without taking events (a page's transition): called
+    // between the steps of such drawing. Nothing else of the program runs
+    // meanwhile.
+    static void LetEngineWork();
+
+    // The page gives the keyboard back to the course (Escape it did not
+    // use, or Tab in a page with nothing to take the keys): by default the
+    // parent window takes it.
+    virtual void OnKeysLeavePage();
+    BOOL PreTranslateMessage(MSG* pMsg) override;
 
     // Before the top frame goes to an address (link, script, reload, typed):
     // set bCancel to stay where it is. Frames inside the page are not asked.

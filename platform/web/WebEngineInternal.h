@@ -24,6 +24,9 @@ struct EngineEvents {
     void (*navigateComplete)(QWidget* view, bool ok);
     // The right button was pressed at pos (in the view).
     void (*contextMenu)(QWidget* view, const QPoint& pos);
+    // The page gives the keyboard back: Tab or Shift+Tab found nothing in
+    // it to take the keys.
+    void (*keysLeave)(QWidget* view);
 };
 
 // The engine's functions, all on the widget createView made.
@@ -33,6 +36,13 @@ struct EngineApi {
     void (*reload)(QWidget* view);
     QUrl (*url)(const QWidget* view);
     bool (*isLoading)(const QWidget* view);
+    // Lets the engine do the work its views wait for (the loads of pages
+    // on their way) while the program draws without taking events (a
+    // page's transition). Does nothing when no page is on its way.
+    void (*work)();
+    // Whether a list, menu or dialog of the view's page stands open: it
+    // takes the keys the program keeps otherwise (Escape).
+    bool (*hasPopup)(const QWidget* view);
 };
 
 // How the engine's views draw: in software (Qt Quick's software

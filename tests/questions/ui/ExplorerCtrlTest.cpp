@@ -398,6 +398,8 @@ protected:
             << "<html><body onload=\"setTimeout(function() { document.getElementById('next').click(); }, 50)\">"
                "<a id='next' href='next.html'>next</a></body></html>";
         std::ofstream(m_dir.file("next.html")) << "<html><body>next page</body></html>";
+        // Each test is a course of its own: no answer of another holds.
+        CExplorerCtrl::ForgetLocalFileAnswers();
         m_nPort = m_server.WaitForPort();
         ASSERT_NE(m_nPort, 0) << "the local HTTP server did not start";
         ASSERT_TRUE(m_parent.CreateEx(0, nullptr, "Page", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, nullptr, nullptr));
@@ -433,7 +435,7 @@ protected:
         script.ExpectMessageBox("wants to show a file of this computer", IDYES);
         m_browser.SetUrl(CString(("file://" + m_dir.file(name)).c_str()));
         m_browser.NavigateToUrl();
-        EXPECT_TRUE(script.Done());
+        EXPECT_TRUE(PumpUntil([&] { return script.Done(); }));
     }
     // Whether the top frame went, or tried to go, to an address holding
     // part.
@@ -477,7 +479,7 @@ TEST_F(LiveExplorerTest, TheReaderIsToldThatAPageOfThisComputerIsShownWithoutIts
     script.ExpectMessageBox("It will be shown without its scripts", IDNO);
     m_browser.SetUrl(CString(("file://" + m_dir.file("next.html")).c_str()));
     m_browser.NavigateToUrl();
-    EXPECT_TRUE(script.Done());
+    EXPECT_TRUE(PumpUntil([&] { return script.Done(); }));
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
     PumpUntil([&] { return std::chrono::steady_clock::now() >= until; });
     EXPECT_TRUE(m_browser.m_loaded.empty()) << Trace();
@@ -499,6 +501,51 @@ TEST_F(LiveExplorerTest, WithJumpsOffTheLinkIsRefusedAndTheConfiguredPageStays)
     m_browser.Refresh();
     ASSERT_TRUE(PumpUntil([&] { return Loaded("/start.html") && m_browser.m_refused.size() > nRefused; })) << Trace();
     EXPECT_TRUE(EndsWith(std::string(m_browser.GetLocationURL().GetString()), "/start.html"));
+}
+
+// The reader's answer about a page of this computer holds for its course
+// in the run: two elements showing it are asked about once (after the page
+// is up, not as each is made), and both follow the answer; another course
+// asks for itself; once the course is closed, it is asked again.
+TEST_F(LiveExplorerTest, APageOfThisComputerIsAskedAboutOncePerCourse)
+{
+    const CString strLocal = CString(("file://" + m_dir.file("next.html")).c_str());
+    WatchedBrowser other;
+    ASSERT_TRUE(other.Create("QX-Browser", WS_CHILD | WS_VISIBLE, CRect(0, 0, 400, 300), &m_parent, 7001));
+    for (WatchedBrowser* browser : {&m_browser, &other}) {
+        browser->SetCourse("/Kurse/Erster.QXC");
+        browser->SetUrl(strLocal);
+    }
+    {
+        testsupport::ModalScript script;
+        script.ExpectMessageBox("wants to show a file of this computer", IDNO);
+        m_browser.NavigateToUrl();
+        other.NavigateToUrl();
+        // Asked from the loop, not while the element is made.
+        EXPECT_FALSE(script.Done());
+        EXPECT_TRUE(PumpUntil([&] { return script.Done() && m_browser.IsRefused() && other.IsRefused(); }));
+        PumpUntil([] { return false; }, 200);
+    }
+    EXPECT_FALSE(m_browser.IsWindowVisible());
+    EXPECT_FALSE(other.IsWindowVisible());
+    {
+        testsupport::ModalScript script;
+        script.ExpectMessageBox("wants to show a file of this computer", IDYES);
+        other.SetCourse("/Kurse/Zweiter.QXC");
+        other.NavigateToUrl();
+        EXPECT_TRUE(PumpUntil([&] { return script.Done() && !other.IsRefused(); }));
+    }
+    EXPECT_TRUE(other.IsWindowVisible());
+    EXPECT_TRUE(m_browser.IsRefused());
+    CExplorerCtrl::ForgetLocalFileAnswers();
+    {
+        testsupport::ModalScript script;
+        script.ExpectMessageBox("wants to show a file of this computer", IDYES);
+        m_browser.NavigateToUrl();
+        EXPECT_TRUE(PumpUntil([&] { return script.Done() && !m_browser.IsRefused(); }));
+    }
+    EXPECT_TRUE(PumpUntil([&] { return Loaded("/next.html"); })) << Trace();
+    other.DestroyWindow();
 }
 
 // Which addresses a course may give its browser: web addresses as they
@@ -560,7 +607,7 @@ TEST_F(LiveExplorerTest, LocalFilesAreAskedForAndScriptAddressesRunNothing)
         script.ExpectMessageBox("wants to show a file of this computer", IDNO);
         m_browser.SetUrl(strLocal);
         m_browser.NavigateToUrl();
-        EXPECT_TRUE(script.Done());
+        EXPECT_TRUE(PumpUntil([&] { return script.Done(); }));
     }
     m_browser.SetUrl(Url("next.html"));
     m_browser.NavigateToUrl();
@@ -577,14 +624,22 @@ TEST_F(LiveExplorerTest, LocalFilesAreAskedForAndScriptAddressesRunNothing)
     EXPECT_FALSE(Asked("leak.html")) << Trace();
     m_browser.SetJumpsEnabled(TRUE);
 
+    // The No holds: the file is not asked for again, and the element
+    // stands refused, until the reader clicks it to be asked again.
+    m_browser.SetUrl(strLocal);
+    m_browser.NavigateToUrl();
+    PumpUntil([] { return false; }, 300);
+    EXPECT_TRUE(m_browser.IsRefused());
+    EXPECT_FALSE(m_browser.IsWindowVisible());
     // Agreed to: the file is shown, and its script does not run.
     {
         testsupport::ModalScript script;
         script.ExpectMessageBox("wants to show a file of this computer", IDYES);
-        m_browser.SetUrl(strLocal);
-        m_browser.NavigateToUrl();
+        m_browser.AskAgain();
         EXPECT_TRUE(script.Done());
     }
+    EXPECT_FALSE(m_browser.IsRefused());
+    EXPECT_TRUE(m_browser.IsWindowVisible());
     ASSERT_TRUE(PumpUntil([&] { return Loaded("/local.html"); })) << Trace();
     EXPECT_TRUE(Asked("local.html")) << Trace();
     // Its script does not run: it goes nowhere (it would, as it loads).
@@ -698,7 +753,7 @@ TEST_F(LiveExplorerTest, AnAgreedPageLeadsOnlyToThePagesOfItsFolder)
         script.ExpectMessageBox("wants to show a file of this computer", IDYES);
         m_browser.SetUrl("file://" + strFolder + "/index.html");
         m_browser.NavigateToUrl();
-        EXPECT_TRUE(script.Done());
+        EXPECT_TRUE(PumpUntil([&] { return script.Done(); }));
     }
     const struct {
         CString strUrl;
@@ -764,7 +819,7 @@ TEST(ExplorerCtrlTest, ALocalPageShowsAfterATestPageStartedTheEngine)
         // The program's texts are in its code page, names of the system in UTF-8.
         browser.SetUrl(platform::FromUtf8("file://" + folder + "/shown.html"));
         browser.NavigateToUrl();
-        EXPECT_TRUE(script.Done());
+        EXPECT_TRUE(PumpUntil([&] { return script.Done(); }));
     }
     const auto shown = [&] {
         for (const std::string& s : browser.m_loaded)

@@ -35,6 +35,7 @@
 #include "shell/ProgramSetup.h"
 #include "store/DataChunk.h"
 #include "tests/support/ChildProcess.h"
+#include "tools/samplecourse/SampleText.h"
 #include "tests/support/SolidBmp.h"
 #include "tests/support/ScopedModalHook.h"
 #include "tests/support/XDesktop.h"
@@ -248,7 +249,7 @@ void AddRecord(samplecourse::PageSpec& page, CDataChunk r)
 // browser, and the course the media files given.
 samplecourse::CourseSpec CourseShowing(const std::string& url, bool jumps, const std::string& background = "",
                                        bool bWipes = false, const std::vector<CDataChunk>& onFirstPage = {},
-                                       const std::vector<std::string>& media = {})
+                                       const std::vector<std::string>& media = {}, const std::string& thirdUrl = "")
 {
     samplecourse::CourseSpec spec;
     if (!background.empty())
@@ -264,7 +265,7 @@ samplecourse::CourseSpec CourseShowing(const std::string& url, bool jumps, const
         if (i == 0 || i == 2) {
             if (!background.empty())
                 AddRecord(page, BackgroundRecord(std::filesystem::path(background).filename().string(), bWipes));
-            AddRecord(page, BrowserRecord(url, jumps));
+            AddRecord(page, BrowserRecord(i == 2 && !thirdUrl.empty() ? thirdUrl : url, jumps));
             if (i == 0)
                 for (const CDataChunk& r : onFirstPage)
                     AddRecord(page, r);
@@ -355,7 +356,8 @@ protected:
         const std::string course = folder + "/Kürs.QXC";
         std::string problem;
         ASSERT_TRUE(samplecourse::MakeCourse(platform::ProgramPath(course).str(),
-                                             CourseShowing(url, jumps, background, bWipes, onFirstPage, media),
+                                             CourseShowing(url, jumps, background, bWipes, onFirstPage, media,
+                                                           thirdUrl),
                                              &problem))
             << problem;
         mode = std::make_unique<ScopedMode>(bWriter);
@@ -502,12 +504,24 @@ protected:
         EXPECT_TRUE(opened) << "the dialog did not come over the browser";
     }
 
+    // How often the reader was asked whether a page of this computer may
+    // be shown.
+    int AskedToShow() const
+    {
+        int n = 0;
+        for (const std::string& m : script.messages)
+            n += m.find("wants to show a file of this computer") != std::string::npos ? 1 : 0;
+        return n;
+    }
+
     // The colour the browser's page shows (set by ExpectShown).
     const unsigned char* m_shownColour = kWebColour;
     // What Start puts on the first page beside its browser, and into the
     // course's media.
     std::vector<CDataChunk> onFirstPage;
     std::vector<std::string> media;
+    // The address of the third page's browser, when not the first's.
+    std::string thirdUrl;
 
     CProgramSetup program; // as the program sets itself up (its element kinds...)
     IsolatedUser user;
@@ -554,27 +568,20 @@ TEST_F(WebPageShownOnX, APageOfThisComputer)
     std::ofstream(pages + "/skript.js")
         << "addEventListener('DOMContentLoaded', function() { document.getElementById('line').textContent = 'Skript'; });\n";
     testsupport::WriteSolidBmp(pages + "/bild.bmp", 60, 40, 200, 30, 30);
-    // The reader says Yes each time the page asks.
+    // The reader says Yes; the page asks once in the run.
     script.messageAnswers = {IDYES, IDYES, IDYES};
     Start("file://" + pages + "/index.html");
-    const auto asked = [&] {
-        int n = 0;
-        for (const std::string& m : script.messages)
-            n += m.find("wants to show a file of this computer") != std::string::npos ? 1 : 0;
-        return n;
-    };
-    EXPECT_EQ(asked(), 1) << ::testing::PrintToString(script.messages);
+    EXPECT_TRUE(PumpUntil([&] { return AskedToShow() == 1; }, 20000)) << ::testing::PrintToString(script.messages);
     ExpectShown(0, kLocalColour, "the first page of the run");
     Press(VK_NEXT);
     ASSERT_TRUE(PumpUntil([&] { return v->GetShownPageIndex() == 1; }, 20000));
     Press(VK_NEXT);
     ExpectShown(2, kLocalColour, "a later page");
-    EXPECT_EQ(asked(), 2) << ::testing::PrintToString(script.messages);
     Press(VK_PRIOR);
     ASSERT_TRUE(PumpUntil([&] { return v->GetShownPageIndex() == 1; }, 20000));
     Press(VK_PRIOR);
     ExpectShown(0, kLocalColour, "the first page again");
-    EXPECT_EQ(asked(), 3) << ::testing::PrintToString(script.messages);
+    EXPECT_EQ(AskedToShow(), 1) << ::testing::PrintToString(script.messages);
 }
 
 // A link clicked in a web page shows its target, on the first page of a
@@ -650,8 +657,8 @@ TEST_F(WebPageShownOnX, ALinkOfAPageOfThisComputer)
     ClickAndExpect(0.75, 2, kTargetColour, "the neighbour on a later page");
     Turn(VK_PRIOR, 0);
     ExpectShown(0, kLocalColour, "the author's page when the reader came back");
-    // The reader was asked each time the page came, and told nothing else.
-    EXPECT_EQ(script.messages.size(), 3u) << ::testing::PrintToString(script.messages);
+    // The reader was asked once in the run, and told nothing else.
+    EXPECT_EQ(script.messages.size(), 1u) << ::testing::PrintToString(script.messages);
     for (const std::string& m : script.messages)
         EXPECT_NE(m.find("wants to show a file of this computer"), std::string::npos) << m;
 }
@@ -810,6 +817,8 @@ protected:
     // Out of the page with the browser and back, through the background
     // pictures' wipes, watching the screen where the browser stands.
     void WatchTransitions(BOOL bWriter);
+    // Tab and Shift+Tab through a served form, typing.
+    void TabThroughTheForm(BOOL bWriter);
 
     // Clicks the form's first box and waits until the browser has the
     // keyboard.
@@ -1354,15 +1363,23 @@ void WebPageKeysOnX::WatchTransitions(BOOL bWriter)
             std::atomic<bool> watching{true};
             int frames = 0;
             int greyFrames = 0;
+            int whiteFrames = 0;
             std::string greySeen;
+            std::string whiteSeen;
             std::thread eyes([&] {
                 xcb_connection_t* own = xcb_connect(nullptr, nullptr);
+                static constexpr unsigned char kWhite[3] = {0xFF, 0xFF, 0xFF};
                 while (watching) {
                     const ScreenCheck grey = LookAt(own, rcBrowser, kGrey);
+                    const ScreenCheck white = LookAt(own, rcBrowser, kWhite);
                     ++frames;
                     if (grey.matching * 4 >= grey.points && grey.points > 0) {
                         ++greyFrames;
                         greySeen = grey.seen;
+                    }
+                    if (white.matching * 4 >= white.points && white.points > 0) {
+                        ++whiteFrames;
+                        whiteSeen = white.seen;
                     }
                     ::usleep(5000);
                 }
@@ -1384,6 +1401,7 @@ void WebPageKeysOnX::WatchTransitions(BOOL bWriter)
             EXPECT_TRUE(turned);
             EXPECT_GT(frames, 3);
             EXPECT_EQ(greyFrames, 0) << "of " << frames << " frames; last grey one:" << greySeen;
+            EXPECT_EQ(whiteFrames, 0) << "of " << frames << " frames; last white one:" << whiteSeen;
         }
     }
 }
@@ -1421,7 +1439,268 @@ TEST_F(WebPageShownOnX, LinksToPicturesOfTheFolderOfAPageOfThisComputerShowThem)
     ExpectShown(2, kLocalColour, "a later page");
     ClickAndExpect(0.75, 2, kTargetColour, "the folder's SVG");
     ExpectStays(kTargetColour, "the folder's SVG");
-    EXPECT_EQ(script.messages.size(), 2u) << ::testing::PrintToString(script.messages);
+    // Asked once in the run.
+    EXPECT_EQ(script.messages.size(), 1u) << ::testing::PrintToString(script.messages);
+}
+
+// The keyboard stays in a served form until the person moves it: Shift+Tab
+// before its first box goes to its last field (the button), Tab after its
+// last to its first, as in a browser whose own bar is not in the turn, and
+// what is typed meanwhile goes to the form. In Writer mode the course's own
+// text beside the browser, the course and the caption stay as they were;
+// in either mode the course stays on its page. (Shift+Tab handed the
+// keyboard to the course's text, where "qq" was typed, the caption showed
+// the course changed, and in Reader mode Page Down then turned the page.)
+void WebPageKeysOnX::TabThroughTheForm(BOOL bWriter)
+{
+    PageServer server({{"/form.html", {"text/html; charset=utf-8", FormPage()}}});
+    ASSERT_GT(server.port(), 0);
+    onFirstPage = {samplecourse::TextLine("Kurs-Text", 460, 60, 300)};
+    Start("http://127.0.0.1:" + std::to_string(server.port()) + "/form.html", true, "", bWriter);
+    ExpectShown(0, kWebColour, "the form");
+    ASSERT_FALSE(running->doc()->IsModified());
+    CString before;
+    running->frame()->GetWindowText(before);
+    ClickFirstBox();
+    testsupport::XDesktop hand;
+    hand.Type("x");
+    // Before the first box: the form's button; letters do nothing there.
+    hand.Chord(XK_Shift_L, XK_Tab);
+    hand.Type("qq");
+    hand.Key(XK_Next);
+    // Back to the second box.
+    hand.Chord(XK_Shift_L, XK_Tab);
+    hand.Type("yo");
+    // The button, and past it the first box again, its text chosen.
+    hand.Key(XK_Tab);
+    hand.Key(XK_Tab);
+    hand.Type("hi");
+    hand.Key(XK_Return);
+    const bool heard = PumpUntil([&] { return Heard(server, "/answer?a=hi&b=yo"); }, kPageWait);
+    EXPECT_TRUE(heard) << ::testing::PrintToString(server.asked());
+    PumpFor(500);
+    EXPECT_EQ(v->GetShownPageIndex(), 0) << "a key typed in the page turned the course's page";
+    EXPECT_FALSE(running->doc()->IsModified()) << "typing in the web page changed the course";
+    CString after;
+    running->frame()->GetWindowText(after);
+    EXPECT_EQ(after.Find('*'), -1) << after.GetString();
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(CWnd::GetFocus(), FindBrowser(v)) << "the keyboard left the page";
+}
+
+TEST_F(WebPageKeysOnX, TabAndShiftTabStayInTheFormInWriterMode)
+{
+    TabThroughTheForm(TRUE);
+}
+
+TEST_F(WebPageKeysOnX, TabAndShiftTabStayInTheFormInReaderMode)
+{
+    TabThroughTheForm(FALSE);
+}
+
+// A page with nothing to take the keys (no field, no link) gives them back
+// to the course at Tab: Page Down then turns the course's page.
+TEST_F(WebPageKeysOnX, TabInAPageWithNothingToTakeGivesTheKeysBack)
+{
+    PageServer server({{"/page.html", {"text/html; charset=utf-8", SolidPage(kWebColour)}}});
+    ASSERT_GT(server.port(), 0);
+    Start("http://127.0.0.1:" + std::to_string(server.port()) + "/page.html");
+    ExpectShown(0, kWebColour, "the page");
+    ClickBrowser(0.5, 0.5);
+    ASSERT_TRUE(PumpUntil([&] { return CWnd::GetFocus() == FindBrowser(v); }, 10000));
+    testsupport::XDesktop hand;
+    hand.Key(XK_Tab);
+    EXPECT_TRUE(PumpUntil([&] { return CWnd::GetFocus() != FindBrowser(v); }, 10000))
+        << "Tab in a page with nothing to take the keys kept them";
+    hand.Key(XK_Next);
+    EXPECT_TRUE(PumpUntil([&] { return v->GetShownPageIndex() == 1; }, 20000));
+}
+
+// A page with a list to choose from at its top.
+std::string SelectPage()
+{
+    std::string options;
+    for (const char* name : {"eins", "zwei", "drei", "vier", "fünf", "sechs"})
+        options += std::string("<option>") + name + "</option>";
+    return "<!DOCTYPE html><html><head><meta charset='utf-8'></head><body style='margin:0;background:" +
+           Hex(kWebColour) + "'><select style='margin:4px;font-size:18px;width:150px'>" + options +
+           "</select></body></html>";
+}
+
+// A list opened in a page by the mouse is closed by Escape, which the page
+// takes while the list is open; the next Escape is the program's and gives
+// the keyboard back to the course. Judged by the screen beneath the list's
+// box. (The program took Escape, and the list stayed open.)
+TEST_F(WebPageKeysOnX, EscapeClosesTheListOfASelect)
+{
+    PageServer server({{"/select.html", {"text/html; charset=utf-8", SelectPage()}}});
+    ASSERT_GT(server.port(), 0);
+    Start("http://127.0.0.1:" + std::to_string(server.port()) + "/select.html");
+    ExpectShown(0, kWebColour, "the page with its list");
+    CExplorerCtrl* browser = FindBrowser(v);
+    ASSERT_NE(browser, nullptr);
+    CRect rc;
+    browser->GetWindowRect(&rc);
+    // Where the open list stands: below the box, which is 150 pixels wide.
+    const CRect rcList(rc.left + 10, rc.top + 45, rc.left + 140, rc.top + 120);
+    ASSERT_EQ(Matching(conn, rcList, kWebColour), LookAt(conn, rcList, kWebColour).points);
+    testsupport::XDesktop hand;
+    hand.Click(rc.left + 60, rc.top + 18);
+    ASSERT_TRUE(PumpUntil([&] { return Matching(conn, rcList, kWebColour) == 0; }, 10000))
+        << "the list did not open:" << LookAt(conn, rcList, kWebColour).seen;
+    hand.Key(XK_Escape);
+    EXPECT_TRUE(
+        PumpUntil([&] { return Matching(conn, rcList, kWebColour) == LookAt(conn, rcList, kWebColour).points; }, 10000))
+        << "the list stayed open:" << LookAt(conn, rcList, kWebColour).seen;
+    EXPECT_EQ(CWnd::GetFocus(), browser) << "the Escape that closed the list took the keyboard from the page";
+    // Nothing is open now: Escape gives the keyboard back to the course.
+    hand.Key(XK_Escape);
+    EXPECT_TRUE(PumpUntil([&] { return CWnd::GetFocus() != FindBrowser(v); }, 10000));
+    hand.Key(XK_Next);
+    EXPECT_TRUE(PumpUntil([&] { return v->GetShownPageIndex() == 1; }, 20000))
+        << "Page Down after the page gave the keyboard back did not turn the course's page";
+}
+
+// A page with a browser comes in through a wipe with its element drawn:
+// the first time, where no picture of its page is yet, the course's page
+// shows where it stands; the engine is asked for the page before the wipe
+// has ended; and coming back, the picture of the page from this run stands
+// there. No frame shows a white box where the browser stands (its page and
+// the course's page are not white), nor the grey of its frame. (The element
+// stood white over the old
+// page for the length of the wipe and more, and the page was asked for as
+// the wipe ended.)
+TEST_F(WebPageKeysOnX, APageWithABrowserComesInWithoutAWhiteBox)
+{
+    const std::string first = SolidPage(kWebColour);
+    const std::string third = SolidPage(kTargetColour);
+    PageServer server({{"/first.html", {"text/html; charset=utf-8", first}},
+                       {"/third.html", {"text/html; charset=utf-8", third}}});
+    ASSERT_GT(server.port(), 0);
+    const std::string base = "http://127.0.0.1:" + std::to_string(server.port());
+    thirdUrl = base + "/third.html";
+    Start(base + "/first.html", true, BackgroundPicture(user), FALSE, true);
+    ExpectShown(0, kWebColour, "the first page");
+    CRect rcBrowser;
+    FindBrowser(v)->GetWindowRect(&rcBrowser);
+    Press(VK_NEXT);
+    ASSERT_TRUE(PumpUntil([&] { return v->GetShownPageIndex() == 1; }, 20000));
+    PumpFor(500);
+    static constexpr unsigned char kWhite[3] = {0xFF, 0xFF, 0xFF};
+    struct Way {
+        UINT vk;
+        int nPage;
+        const unsigned char* colour;
+        const char* what;
+        bool firstTime;
+    };
+    for (const Way& way : {Way{VK_NEXT, 2, kTargetColour, "into a page never shown", true},
+                           Way{VK_PRIOR, 1, nullptr, "out of it", false},
+                           Way{VK_NEXT, 2, kTargetColour, "into it again", false}}) {
+        SCOPED_TRACE(way.what);
+        std::atomic<bool> watching{true};
+        std::atomic<int> frames{0};
+        std::atomic<int> whiteFrames{0};
+        std::atomic<int> greyFrames{0};
+        std::string whiteSeen;
+        std::string greySeen;
+        std::thread eyes([&] {
+            xcb_connection_t* own = xcb_connect(nullptr, nullptr);
+            static constexpr unsigned char kGrey[3] = {0x80, 0x80, 0x80};
+            while (watching) {
+                const ScreenCheck white = LookAt(own, rcBrowser, kWhite);
+                const ScreenCheck grey = LookAt(own, rcBrowser, kGrey);
+                ++frames;
+                if (white.points > 0 && white.matching * 4 >= white.points) {
+                    ++whiteFrames;
+                    whiteSeen = white.seen;
+                }
+                if (grey.points > 0 && grey.matching * 4 >= grey.points) {
+                    ++greyFrames;
+                    greySeen = grey.seen;
+                }
+                ::usleep(5000);
+            }
+            xcb_disconnect(own);
+        });
+        const size_t nAskedBefore = server.asked().size();
+        // The wipe runs while the key is handled.
+        platform::SimulateKey(v->m_hWnd, way.vk, true);
+        platform::SimulateKey(v->m_hWnd, way.vk, false);
+        const bool askedDuringTheWipe = server.asked().size() > nAskedBefore;
+        AfxPumpPendingMessages();
+        const bool turned = PumpUntil([&] { return v->GetShownPageIndex() == way.nPage; }, 20000);
+        if (way.colour != nullptr)
+            ExpectShown(way.nPage, way.colour, way.what);
+        else
+            PumpFor(800);
+        watching = false;
+        eyes.join();
+        EXPECT_TRUE(turned);
+        EXPECT_GT(frames.load(), 3);
+        EXPECT_EQ(whiteFrames.load(), 0) << "of " << frames.load() << " frames; last white one:" << whiteSeen;
+        EXPECT_EQ(greyFrames.load(), 0) << "of " << frames.load() << " frames; last grey one:" << greySeen;
+        if (way.firstTime)
+            EXPECT_TRUE(askedDuringTheWipe) << ::testing::PrintToString(server.asked());
+    }
+}
+
+// A page of this computer is asked about once in a run of its course: not
+// again after two switches of mode, nor when the reader comes back to it.
+TEST_F(WebPageShownOnX, APageOfThisComputerIsAskedAboutOnceOverModesAndVisits)
+{
+    const std::string pages = folder + "/Kürs";
+    std::filesystem::create_directories(pages);
+    std::ofstream(pages + "/index.html") << SolidPage(kLocalColour);
+    script.messageAnswers = {IDYES, IDYES, IDYES, IDYES};
+    Start("file://" + pages + "/index.html");
+    ASSERT_TRUE(PumpUntil([&] { return AskedToShow() == 1; }, 20000)) << ::testing::PrintToString(script.messages);
+    ExpectShown(0, kLocalColour, "Reader mode");
+    for (const char* what : {"Writer mode", "Reader mode again"}) {
+        running->frame()->SendMessage(WM_COMMAND, ID_READER_MODE, 0);
+        AfxPumpPendingMessages();
+        ExpectShown(0, kLocalColour, what);
+    }
+    Turn(VK_NEXT, 2);
+    ExpectShown(2, kLocalColour, "another page showing it");
+    Turn(VK_PRIOR, 0);
+    ExpectShown(0, kLocalColour, "the first page again");
+    EXPECT_EQ(AskedToShow(), 1) << ::testing::PrintToString(script.messages);
+}
+
+// The reader's No holds as well: the element shows, in the page's place, a
+// plain note that the page was not shown and that a click asks again; a
+// click there asks, and after Yes the page is shown. (Each showing asked
+// again, and after No the element was a white box without a word.)
+TEST_F(WebPageShownOnX, ANoToAPageOfThisComputerHoldsUntilAClickAsksAgain)
+{
+    const std::string pages = folder + "/Kürs";
+    std::filesystem::create_directories(pages);
+    std::ofstream(pages + "/index.html") << SolidPage(kLocalColour);
+    script.messageAnswers = {IDNO, IDYES};
+    Start("file://" + pages + "/index.html");
+    ASSERT_TRUE(PumpUntil([&] { return AskedToShow() == 1; }, 20000)) << ::testing::PrintToString(script.messages);
+    CExplorerCtrl* browser = FindBrowser(v);
+    ASSERT_NE(browser, nullptr);
+    EXPECT_TRUE(PumpUntil([&] { return browser->IsRefused() && !browser->IsWindowVisible(); }, 5000));
+    // The note stands on the holder's grey where the page would be.
+    static constexpr unsigned char kGrey[3] = {0x80, 0x80, 0x80};
+    CRect rc;
+    browser->GetWindowRect(&rc);
+    EXPECT_TRUE(PumpUntil([&] { return Matching(conn, rc, kGrey) * 2 > LookAt(conn, rc, kGrey).points; }, 10000))
+        << LookAt(conn, rc, kGrey).seen;
+    Turn(VK_NEXT, 2);
+    Turn(VK_PRIOR, 0);
+    PumpFor(500);
+    EXPECT_EQ(AskedToShow(), 1) << ::testing::PrintToString(script.messages);
+    browser = FindBrowser(v);
+    ASSERT_NE(browser, nullptr);
+    EXPECT_TRUE(browser->IsRefused());
+    // A click on the note asks again.
+    testsupport::XDesktop hand;
+    hand.Click(rc.CenterPoint().x, rc.CenterPoint().y);
+    EXPECT_TRUE(PumpUntil([&] { return AskedToShow() == 2; }, 10000)) << ::testing::PrintToString(script.messages);
+    ExpectShown(0, kLocalColour, "after the Yes");
 }
 
 // Runs the cases of the fixture, each in a program of its own on an X
@@ -1471,6 +1750,20 @@ TEST(WebPageShown, KeysAndWhatStandsOverItUnderAWindowManager)
                    "ThePlacementTrackerIsDrawnOverTheBrowser", "TheFrameOfADraggedElementIsDrawnOverTheBrowser",
                    "TransitionsOverTheBrowserAreNeverGrey", "TransitionsOverTheBrowserAreNeverGreyInWriterMode"},
                   "WebPageKeysOnX.");
+}
+
+TEST(WebPageShown, TabEscapeAndTransitionsUnderAWindowManager)
+{
+    RunOnADesktop({"TabAndShiftTabStayInTheFormInWriterMode", "TabAndShiftTabStayInTheFormInReaderMode",
+                   "TabInAPageWithNothingToTakeGivesTheKeysBack", "EscapeClosesTheListOfASelect",
+                   "APageWithABrowserComesInWithoutAWhiteBox"},
+                  "WebPageKeysOnX.");
+}
+
+TEST(WebPageShown, APageOfThisComputerAskedOnceUnderAWindowManager)
+{
+    RunOnADesktop({"APageOfThisComputerIsAskedAboutOnceOverModesAndVisits",
+                   "ANoToAPageOfThisComputerHoldsUntilAClickAsksAgain"});
 }
 
 TEST(WebPageShown, LinksOutOfAFolderRefusedUnderAWindowManager)
