@@ -35,6 +35,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -86,6 +87,8 @@ public:
             return false;
         m_pid = ::fork();
         if (m_pid == 0) {
+            // It ends with the benchmark, however that ends.
+            ::prctl(PR_SET_PDEATHSIG, SIGTERM);
             for (const std::string& e : env)
                 ::putenv(const_cast<char*>(e.c_str()));
             const int null = ::open("/dev/null", O_RDWR);
@@ -338,15 +341,19 @@ void RunUntil(Done done, int ms)
 // The server lives as long as the process: Qt finds its audio devices once.
 SoundServer& TheServer()
 {
-    static SoundServer server;
-    static const bool started = server.Start();
-    (void)started;
-    return server;
+    static SoundServer* server = [] {
+        auto* made = new SoundServer;
+        made->Start();
+        // Ended at exit, before the statics of the libraries go.
+        std::atexit([] { delete server; });
+        return made;
+    }();
+    return *server;
 }
 
 // The film: the pictures' numbers as bars, a quiet 200 Hz hum throughout
 // (where the sound begins after a play starts), and the tones.
-bool MakeFilm(const std::string& path, bool mpeg)
+bool MakeFilm(const std::string& path, int kind)
 {
     std::string beeps;
     for (int picture : kTonePictures) {
@@ -354,13 +361,19 @@ bool MakeFilm(const std::string& path, bool mpeg)
         beeps += (beeps.empty() ? "" : "+") + std::string("between(t\\,") + std::to_string(at) + "\\," +
                  std::to_string(at + 0.04) + ")";
     }
-    const std::string codecs = mpeg ? " -c:v mpeg1video -q:v 3 -g 12 -bf 2 -c:a mp2 -b:a 192k -f mpeg "
-                                    : " -c:v mjpeg -q:v 3 -pix_fmt yuvj420p -c:a pcm_s16le ";
-    const std::string make =
-        "ffmpeg -v error -y -f lavfi -i \"color=c=black:s=128x32:r=25:d=60,format=gray,"
-        "geq=lum='255*mod(floor(N/pow(2\\,floor(X/8)))\\,2)'\" -f lavfi -i "
-        "\"aevalsrc='0.05*sin(2*PI*200*t)+0.8*sin(2*PI*1000*t)*(" +
-        beeps + ")':s=44100:d=60:c=stereo\"" + codecs + path;
+    // The bars in the top 32 rows; below them, in the busy film, noise that
+    // changes with every picture (a film's usual share of pictures in the
+    // file, against the few bytes of the still bars).
+    const std::string bars = "255*mod(floor(N/pow(2\\,floor(X/8)))\\,2)";
+    const std::string pictures =
+        kind == 2 ? "color=c=black:s=352x96:r=25:d=60,format=gray,geq=lum='if(lt(Y\\,32)\\," + bars +
+                        "\\,255*random(1))'"
+                  : "color=c=black:s=128x32:r=25:d=60,format=gray,geq=lum='" + bars + "'";
+    const std::string codecs = kind != 0 ? " -c:v mpeg1video -q:v 4 -g 12 -bf 2 -c:a mp2 -b:a 192k -f mpeg "
+                                         : " -c:v mjpeg -q:v 3 -pix_fmt yuvj420p -c:a pcm_s16le ";
+    const std::string make = "ffmpeg -v error -y -f lavfi -i \"" + pictures +
+                             "\" -f lavfi -i \"aevalsrc='0.05*sin(2*PI*200*t)+0.8*sin(2*PI*1000*t)*(" + beeps +
+                             ")':s=44100:d=60:c=stereo\"" + codecs + path;
     return std::system(make.c_str()) == 0;
 }
 
@@ -402,6 +415,8 @@ Figures Measure(const std::string& film)
     const double played = Seconds(Clock::now());
     wnd.Play();
     RunUntil([&] { return wnd.GetMode() != int(MCI_MODE_PLAY); }, 75000);
+    if (wnd.GetMode() == int(MCI_MODE_PLAY))
+        f.fault += "the 60 s play had not ended after 75 s; ";
     wnd.Stop();
     RunUntil([] { return false; }, 1000);
     wnd.Seek(kSeekMs); // a stopped click on the bar
@@ -479,9 +494,10 @@ void BM_SoundInStep(benchmark::State& state)
         }
         return;
     }
-    const bool mpeg = state.range(0) == 1;
-    const std::string film = server.folder + (mpeg ? "/film.mpg" : "/film.avi");
-    if (!MakeFilm(film, mpeg)) {
+    const int kind = int(state.range(0));
+    const char* const names[] = {"AVI", "MPEG-1 program stream, still bars", "MPEG-1 program stream, busy pictures"};
+    const std::string film = server.folder + (kind != 0 ? "/film" + std::to_string(kind) + ".mpg" : "/film.avi");
+    if (!MakeFilm(film, kind)) {
         state.SkipWithError("skipped: ffmpeg could not make the film");
         for (auto _ : state) {
         }
@@ -495,7 +511,7 @@ void BM_SoundInStep(benchmark::State& state)
                  "%s: %zu tones heard; sound after its picture (ms): picture 0 %.1f, picture 10 %.1f, "
                  "picture 250 %.1f, picture 1499 %.1f, picture 750 after the seek %.1f; the sound begins %.1f ms "
                  "after the play's first picture, %.1f ms after the seek's\n",
-                 mpeg ? "MPEG-1 program stream" : "AVI", f.tones, f.at0, f.at10, f.at250, f.at1499, f.afterSeek,
+                 names[kind], f.tones, f.at0, f.at10, f.at250, f.at1499, f.afterSeek,
                  f.soundBegins, f.soundBeginsAfterSeek);
     if (!f.fault.empty()) {
         state.SkipWithError(f.fault.c_str());
@@ -523,6 +539,6 @@ void BM_SoundInStep(benchmark::State& state)
     if (!out.empty())
         state.SkipWithError(out.c_str());
 }
-BENCHMARK(BM_SoundInStep)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_SoundInStep)->Arg(0)->Arg(1)->Arg(2)->Iterations(1)->Unit(benchmark::kSecond);
 
 } // namespace
