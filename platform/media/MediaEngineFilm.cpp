@@ -60,6 +60,10 @@ constexpr int64_t kSecond = 1000000; // microseconds
 // needs the demuxer to read on.
 constexpr size_t kPicturesAhead = 6;
 constexpr size_t kMostPicturesAhead = 30;
+// Beyond that many, pictures are queued while the sound needs the demuxer
+// to read on up to this many bytes (a program stream may store its
+// pictures seconds ahead of their sound).
+constexpr int64_t kMostPictureBytesAhead = int64_t(160) << 20;
 // Sound decoded ahead, and the most.
 constexpr int64_t kSoundAheadUs = kSecond / 2;
 constexpr int64_t kMostSoundAheadUs = 4 * kSecond;
@@ -72,6 +76,8 @@ constexpr int64_t kSeekReadPastUs = 2 * kSecond;
 constexpr int64_t kSeekReadPastPictures = 16;
 // The most key pictures remembered by their place in the file.
 constexpr size_t kMostKeysKnown = 1 << 16;
+// The most sound packets a seek keeps for the play after it.
+constexpr size_t kMostSoundKept = 4096;
 // How often the shown picture and the sound are brought up to the clock.
 constexpr int kTickMs = 5;
 // A play that ends this much, and half the film, short of its length has
@@ -133,6 +139,7 @@ public:
         av_frame_free(&m_kept);
         av_frame_free(&m_held);
         av_packet_free(&m_packet);
+        DropKeptSound();
         avcodec_free_context(&m_video);
         avcodec_free_context(&m_sound);
         swr_free(&m_resampler);
@@ -280,6 +287,14 @@ public:
                 av_frame_unref(m_frame);
                 if (any)
                     return Got::Sound;
+                continue;
+            }
+            // The sound the seek read, before what is read on.
+            if (m_sound && !m_seekSound.empty()) {
+                if (avcodec_send_packet(m_sound, m_seekSound.front()) != AVERROR(EAGAIN)) {
+                    av_packet_free(&m_seekSound.front());
+                    m_seekSound.pop_front();
+                }
                 continue;
             }
             if (m_drained)
@@ -584,6 +599,8 @@ private:
             if (decoder == m_video && m_codedWidth > 0 && TellsSize(m_packet->data, m_packet->size) &&
                 av_packet_make_writable(m_packet) >= 0)
                 TellSize(m_packet->data, m_packet->size, m_codedWidth, m_codedHeight);
+            if (!decoder && m_packet->stream_index == m_soundIndex && m_sound)
+                KeepSoundWhileSeeking(m_packet);
             if (decoder) {
                 // A decoder that is full takes the packet once the caller
                 // has taken what it decoded; a packet it refuses as damaged
@@ -597,6 +614,35 @@ private:
             }
             av_packet_unref(m_packet);
         }
+    }
+
+    // The sound read while a seek decodes on to its picture: what ends
+    // after the target is kept for the play that may follow (Samples cuts
+    // what lies before the place), so that a play starts with its sound.
+    // A packet without a time goes with the one before it.
+    void KeepSoundWhileSeeking(const AVPacket* packet)
+    {
+        if (m_seekTarget == INT64_MAX || m_seekSound.size() >= kMostSoundKept)
+            return;
+        bool keep = !m_seekSound.empty();
+        if (packet->pts != AV_NOPTS_VALUE) {
+            // A packet that does not tell its length is taken as long.
+            const AVRational base = m_format->streams[m_soundIndex]->time_base;
+            const int64_t start = av_rescale_q(packet->pts, base, AVRational{1, AV_TIME_BASE});
+            const int64_t length =
+                packet->duration > 0 ? av_rescale_q(packet->duration, base, AVRational{1, AV_TIME_BASE}) : kSecond / 5;
+            keep = start + length > m_seekTarget;
+        }
+        if (!keep)
+            return;
+        if (AVPacket* copy = av_packet_clone(packet))
+            m_seekSound.push_back(copy);
+    }
+    void DropKeptSound()
+    {
+        for (AVPacket*& packet : m_seekSound)
+            av_packet_free(&packet);
+        m_seekSound.clear();
     }
 
     // The pictures of a seek (DecodeForward): the last one not after the
@@ -754,6 +800,7 @@ private:
             m_packetWaiting = false;
         }
         m_lastAbsUs = AV_NOPTS_VALUE;
+        DropKeptSound();
     }
 
     // The end of the last picture by the file's packets (absolute, us): the
@@ -896,6 +943,7 @@ private:
     bool m_heldValid = false;
     int64_t m_keptUs = 0;
     std::map<int64_t, int64_t> m_keys; // key pictures met: time (absolute, us) -> byte
+    std::deque<AVPacket*> m_seekSound;  // sound read by the seek, for the play
     // The size an MPEG film's pictures have, where its headers claim more.
     int m_codedWidth = 0;
     int m_codedHeight = 0;
@@ -1055,7 +1103,7 @@ private:
     // The sound's way out: Qt's default output, in the film's format.
     void StartSound()
     {
-        if (!m_withSound || m_description.sampleRate <= 0)
+        if (!m_withSound || m_description.sampleRate <= 0 || m_events.sound)
             return;
         if (!m_sink) {
             const QAudioDevice device = QMediaDevices::defaultAudioOutput();
@@ -1105,7 +1153,21 @@ private:
                 m_pictures.pop_front();
                 taken = true;
             }
-            if (m_sinkInput && !m_sound.empty()) {
+            if (m_events.sound && m_withSound && m_description.sampleRate > 0) {
+                // Handed on as the clock reaches it, a twentieth of a
+                // second ahead.
+                const int frameBytes = 2 * std::max(1, m_description.channels);
+                const int64_t due = SoundBytes(std::max<int64_t>(0, now - m_playFromUs) + kSecond / 20) /
+                                    frameBytes * frameBytes;
+                const int64_t count = std::min<int64_t>(due - m_soundWritten, int64_t(m_sound.size()));
+                if (count > 0) {
+                    const std::vector<char> chunk(m_sound.begin(), m_sound.begin() + count);
+                    m_sound.erase(m_sound.begin(), m_sound.begin() + count);
+                    m_soundWritten += count;
+                    m_events.sound(chunk.data(), size_t(count));
+                    taken = true;
+                }
+            } else if (m_sinkInput && !m_sound.empty()) {
                 const int frameBytes = 2 * std::max(1, m_description.channels);
                 const qsizetype room = m_sink->bytesFree() / frameBytes * frameBytes;
                 const qsizetype count = std::min<qsizetype>(room, qsizetype(m_sound.size()));
@@ -1260,7 +1322,17 @@ private:
             return soundWanted ? sound < m_soundBytesAhead : true;
         if (m_pictures.size() < kPicturesAhead)
             return true;
-        return soundWanted && sound < m_soundBytesAhead && m_pictures.size() < kMostPicturesAhead;
+        if (!soundWanted || sound >= m_soundBytesAhead)
+            return false;
+        // The sound runs short: the demuxer reads on for it, and the
+        // pictures it meets on the way (a file may hold them seconds ahead
+        // of their sound) are queued, up to a bound in bytes.
+        if (m_pictures.size() < kMostPicturesAhead)
+            return true;
+        int64_t bytes = 0;
+        for (const Picture& picture : m_pictures)
+            bytes += picture.image.sizeInBytes();
+        return bytes < kMostPictureBytesAhead;
     }
 
     template <typename Function>

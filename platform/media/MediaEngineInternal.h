@@ -88,6 +88,11 @@ struct FilmEvents {
     std::function<void()> ready;
     // It cannot be played (while loading or later); said once.
     std::function<void()> failed;
+    // Where set, the sound goes here as the play's clock reaches it (a
+    // little ahead, as an output's buffer takes it), instead of to the
+    // audio output: 16-bit samples at the film's rate. Called while the
+    // film's queue is held: it only takes the bytes.
+    std::function<void(const char* bytes, size_t count)> sound;
 };
 
 // A film (or sound file) through Qt Multimedia. It loads while the event
