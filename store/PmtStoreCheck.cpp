@@ -209,9 +209,6 @@ size_t FillTextStart(int nSector, const unsigned char* p, size_t n)
     return nStart;
 }
 
-// The fewest bytes of the store's fill text taken for it where it ends a
-// chain: fewer may be a sub-file's own last bytes that look like it.
-constexpr size_t kLeastFillRun = 16;
 
 // What a sub-file's own bytes say of its length, read from its start: the
 // page's records (each whole with its check sum), or a picture's, film's or
@@ -1063,22 +1060,6 @@ std::vector<int> CPmtStoreCheck::LooseRestsWhere(const std::vector<int>& chain, 
     return heads;
 }
 
-long long CPmtStoreCheck::FillStart(int nSlot) const
-{
-    const std::vector<int>& chain = m_chains[static_cast<size_t>(nSlot)].sectors;
-    const long long S = m_store.m_nSectorSize;
-    const long long nHeld = HeldBytes(nSlot);
-    if (chain.empty() || nHeld != S * static_cast<long long>(chain.size()))
-        return -1;
-    const std::vector<unsigned char> last = SectorBytes({chain.back()}, S);
-    if (static_cast<long long>(last.size()) != S)
-        return -1;
-    const size_t nStart = FillTextStart(chain.back(), last.data(), last.size());
-    if (last.size() - nStart < std::min<size_t>(kLeastFillRun, last.size()))
-        return -1;
-    return S * (static_cast<long long>(chain.size()) - 1) + static_cast<long long>(nStart);
-}
-
 int CPmtStoreCheck::ChainFits(const CString& strName, int nSlot, long long nSize) const
 {
     if (nSlot < 0 || static_cast<size_t>(nSlot) >= m_chains.size())
@@ -1120,17 +1101,9 @@ int CPmtStoreCheck::ChainFits(const CString& strName, int nSlot, long long nSize
             bSays = true;
         }
     }
-    if (!bSays) {
-        // Bytes whose own structure does not tell their end: the store
-        // writes a sub-file into its own fill, which begins where the
-        // sub-file's last byte ends.
-        const long long nFill = FillStart(nSlot);
-        if (nFill >= 0) {
-            if (nFill != nSize)
-                return -1;
-            bSays = true;
-        }
-    }
+    // (Bytes whose own structure does not tell their end say nothing of
+    // it: what follows them in their last sector may read like the store's
+    // fill, or like anything else, and proves nothing.)
     return bSays ? 1 : 0;
 }
 
@@ -1222,7 +1195,12 @@ std::vector<CPmtStoreCheck::Exchange> CPmtStoreCheck::Exchanges() const
                 if (sectorsFor(nSizeA) != length(onA) || sectorsFor(nSizeB) != length(onB) ||
                     KindMatches(a.strName, head(onA)) == 0 || KindMatches(b.strName, head(onB)) == 0)
                     continue;
-                if (ChainFits(a.strName, nSlotA, nSizeA) == 1 && ChainFits(b.strName, nSlotB, nSizeB) == 1) {
+                // Each reads as its own, or nothing in its bytes says it is
+                // not (bytes of no kind known here), and one's own bytes say
+                // it is: the exchange makes the course whole.
+                const int nFitsA = ChainFits(a.strName, nSlotA, nSizeA);
+                const int nFitsB = ChainFits(b.strName, nSlotB, nSizeB);
+                if (nFitsA >= 0 && nFitsB >= 0 && (nFitsA == 1 || nFitsB == 1)) {
                     ++nFits;
                     nSwap = nTry;
                 }
@@ -1237,53 +1215,101 @@ std::vector<CPmtStoreCheck::Exchange> CPmtStoreCheck::Exchanges() const
     return found;
 }
 
-std::map<int, long long> CPmtStoreCheck::FillAfterContent() const
+std::vector<CPmtStoreCheck::Ring> CPmtStoreCheck::Rings() const
 {
-    std::map<int, long long> cut;
+    std::vector<Ring> rings;
     const long long S = m_store.m_nSectorSize;
+    auto sectorsFor = [&](long long n) { return std::max<long long>(1, (std::max<long long>(n, 0) + S - 1) / S); };
+    std::map<int, int> namers;
+    for (const Entry& entry : m_entries)
+        if (entry.nState == PMT_ENTRY_IN_USE && entry.bNameEnds && entry.nSlot >= 0)
+            ++namers[entry.nSlot];
+    // Entries alone on a sound chain of a slot of their own that do not
+    // fit it: a size that is no size or past the chain, a chain of another
+    // length, bytes of another kind, or a length their own bytes state
+    // otherwise.
+    std::vector<const Entry*> misfits;
     for (const Entry& entry : m_entries) {
         if (entry.nState != PMT_ENTRY_IN_USE || !entry.bNameEnds || entry.nSlot < 0 ||
             static_cast<size_t>(entry.nSlot) >= m_named.size() || entry.nSlot == m_store.m_nDirSlot ||
-            m_named[static_cast<size_t>(entry.nSlot)] != entry.nIndex || !m_chains[static_cast<size_t>(entry.nSlot)].bSound)
+            m_named[static_cast<size_t>(entry.nSlot)] != entry.nIndex || namers[entry.nSlot] != 1 ||
+            !m_chains[static_cast<size_t>(entry.nSlot)].bSound || m_chains[static_cast<size_t>(entry.nSlot)].sectors.empty())
             continue;
-        const std::vector<int>& chain = m_chains[static_cast<size_t>(entry.nSlot)].sectors;
-        const long long nSize = entry.nSize;
-        if (chain.empty() || nSize <= 0 || nSize > HeldBytes(entry.nSlot))
-            continue;
-        // The store's fill text ends the size: cheap to tell, and nothing
-        // else needs a look.
-        const std::vector<unsigned char> last = SectorBytes({chain[static_cast<size_t>((nSize - 1) / S)]}, S);
-        const long long nLastAt = ((nSize - 1) / S) * S;
-        if (nSize - nLastAt <= 0 || static_cast<long long>(last.size()) < nSize - nLastAt ||
-            FillTextStart(chain[static_cast<size_t>((nSize - 1) / S)], last.data(), static_cast<size_t>(nSize - nLastAt)) ==
-                static_cast<size_t>(nSize - nLastAt))
-            continue;
-        const std::vector<unsigned char> all = SectorBytes(chain, nSize);
-        const OwnLength own = LengthOfContent(all);
-        long long nEnd = -1;
-        if (own.bRecords)
-            nEnd = all[0] == '!' ? (own.bEnded ? own.nLength : -1) : own.nLength;
-        else if (own.bKnown && (own.bEnded || !own.bWalked))
-            nEnd = own.nLength;
-        else
-            nEnd = FillStart(entry.nSlot);
-        if (nEnd <= 0 || nEnd >= nSize)
-            continue;
-        bool bFill = true;
-        for (long long nAt = nEnd; nAt < nSize && bFill;) {
-            const long long nInSector = nAt % S;
-            const long long n = std::min<long long>(S - nInSector, nSize - nAt);
-            const int nSector = chain[static_cast<size_t>(nAt / S)];
-            const unsigned char* p = all.data() + nAt;
-            // Its text, not zeros: a picture or a sound may end with them.
-            bFill = IsSectorFill(nSector, nInSector, p, static_cast<size_t>(n)) &&
-                    std::any_of(p, p + n, [](unsigned char c) { return c != 0; });
-            nAt += n;
-        }
-        if (bFill)
-            cut[entry.nIndex] = nEnd;
+        if (entry.nSize < 0 || entry.nSize > HeldBytes(entry.nSlot) || ChainMisfits(entry))
+            misfits.push_back(&entry);
     }
-    return cut;
+    const size_t n = misfits.size();
+    if (n < 2)
+        return rings;
+    auto head = [&](int nSlot) {
+        return SectorBytes(m_chains[static_cast<size_t>(nSlot)].sectors, std::min<long long>(HeldBytes(nSlot), S));
+    };
+    // a -> b: a's name and size read as the bytes of b's chain (nothing in
+    // them says they are not a's, and they are as long as a's size needs).
+    std::vector<std::vector<char>> edge(n, std::vector<char>(n, 0));
+    for (size_t a = 0; a < n; ++a)
+        for (size_t b = 0; b < n; ++b) {
+            if (a == b)
+                continue;
+            const Entry& e = *misfits[a];
+            const int nOn = misfits[b]->nSlot;
+            if (e.nSize < 0 || e.nSize > HeldBytes(nOn) ||
+                sectorsFor(e.nSize) != static_cast<long long>(m_chains[static_cast<size_t>(nOn)].sectors.size()) ||
+                KindMatches(e.strName, head(nOn)) == 0)
+                continue;
+            edge[a][b] = ChainFits(e.strName, nOn, e.nSize) >= 0;
+        }
+    // Rings: the entries that reach one another.
+    std::vector<std::vector<char>> reach = edge;
+    for (size_t k = 0; k < n; ++k)
+        for (size_t a = 0; a < n; ++a)
+            for (size_t b = 0; b < n; ++b)
+                if (reach[a][k] && reach[k][b])
+                    reach[a][b] = 1;
+    std::vector<char> placed(n, 0);
+    for (size_t a = 0; a < n; ++a) {
+        if (placed[a] || !reach[a][a])
+            continue;
+        Ring ring;
+        std::vector<size_t> members;
+        for (size_t b = 0; b < n; ++b)
+            if (b == a || (reach[a][b] && reach[b][a])) {
+                members.push_back(b);
+                placed[b] = 1;
+            }
+        // Each could keep its own sectors with another size: its bytes are
+        // of the kind its name says (or of none known here), and no record
+        // in them names another.
+        bool bAllKeep = true;
+        for (size_t m : members) {
+            const Entry& e = *misfits[m];
+            const std::vector<unsigned char> own = head(e.nSlot);
+            bAllKeep = bAllKeep && KindMatches(e.strName, own) != 0 &&
+                       NamesItself(e.strName, SectorBytes(m_chains[static_cast<size_t>(e.nSlot)].sectors,
+                                                          std::min<long long>(HeldBytes(e.nSlot), kMostInflated))) != 0;
+        }
+        // Turned back only where each has one place in the ring to go and
+        // each place is one's.
+        std::vector<int> to(members.size(), -1);
+        bool bOne = !bAllKeep;
+        for (size_t i = 0; i < members.size() && bOne; ++i) {
+            int nOut = 0, nIn = 0;
+            for (size_t j = 0; j < members.size(); ++j) {
+                nOut += edge[members[i]][members[j]] ? 1 : 0;
+                nIn += edge[members[j]][members[i]] ? 1 : 0;
+                if (edge[members[i]][members[j]])
+                    to[i] = static_cast<int>(j);
+            }
+            bOne = nOut == 1 && nIn == 1;
+        }
+        ring.bTurns = bOne;
+        for (size_t i = 0; i < members.size(); ++i) {
+            ring.entries.push_back(misfits[members[i]]->nIndex);
+            ring.slots.push_back(bOne ? misfits[members[static_cast<size_t>(to[i])]]->nSlot : misfits[members[i]]->nSlot);
+        }
+        rings.push_back(ring);
+    }
+    return rings;
 }
 
 std::vector<CString> CPmtStoreCheck::ContentProblems() const
@@ -1302,11 +1328,6 @@ std::vector<CString> CPmtStoreCheck::ContentProblems() const
     for (const auto& [nIndex, nOwn] : LongerByContent()) {
         text.Format("%s is %d bytes long, but its own bytes run whole to %lld", Quoted(m_entries[static_cast<size_t>(nIndex)].strName).GetString(),
                     m_entries[static_cast<size_t>(nIndex)].nSize, nOwn);
-        problems.push_back(text);
-    }
-    for (const auto& [nIndex, nEnd] : FillAfterContent()) {
-        text.Format("%s is %d bytes long, but its own bytes end at %lld and the store's fill follows", Quoted(m_entries[static_cast<size_t>(nIndex)].strName).GetString(),
-                    m_entries[static_cast<size_t>(nIndex)].nSize, nEnd);
         problems.push_back(text);
     }
     for (int nIndex : KeptByDamagedState()) {
@@ -1628,32 +1649,11 @@ BOOL CPmtStoreCheck::MendMeeting(int nSlot, std::vector<CString>& told, bool* pW
         return nBest;
     };
     long long nFirstSize = -1, nLaterSize = -1;
-    int nFirstWeight = weighSlot(nOther, pFirst, firstOwn, nFirstSize);
-    int nLaterWeight = weighSlot(nSlot, pLater, laterOwn, nLaterSize);
-    if (nFirstWeight >= 0 && nFirstWeight == nLaterWeight) {
-        // Both read on into them alike: the store writes a sub-file into
-        // sectors of its own fill, so the fill text in the last of them
-        // begins where the size of the one that wrote it ends. The one whose
-        // size ends there is theirs, where the other's ends before the fill
-        // (the bytes past its end are no fill) or well inside it (its own
-        // last bytes would be the fill). (A size that ends with its sector
-        // shows no fill.)
-        const std::vector<unsigned char> last = SectorBytes({disputed.back()}, S);
-        if (static_cast<long long>(last.size()) == S) {
-            const long long nFill = static_cast<long long>(FillTextStart(disputed.back(), last.data(), last.size()));
-            auto says = [&](long long nSize) {
-                const long long nEnd = nSize - S * (sectorsFor(nSize) - 1);
-                if (nEnd < nFill || nEnd - nFill >= static_cast<long long>(kLeastFillRun))
-                    return -1;
-                return nEnd < S && S - nEnd >= static_cast<long long>(kLeastFillRun) ? 1 : 0;
-            };
-            const int nFirstSays = says(nFirstSize), nLaterSays = says(nLaterSize);
-            if (nFirstSays == 1 && nLaterSays == -1)
-                ++nFirstWeight;
-            else if (nLaterSays == 1 && nFirstSays == -1)
-                ++nLaterWeight;
-        }
-    }
+    const int nFirstWeight = weighSlot(nOther, pFirst, firstOwn, nFirstSize);
+    const int nLaterWeight = weighSlot(nSlot, pLater, laterOwn, nLaterSize);
+    // Where both read on into them alike, nothing tells whose they are:
+    // that the bytes after one's size read like the store's fill is no
+    // proof.
     CString text;
     if (std::max(nFirstWeight, nLaterWeight) < 0 || nFirstWeight == nLaterWeight) {
         // Nothing in the sectors tells whose they are (or both could be).
@@ -2294,6 +2294,42 @@ BOOL CPmtStoreCheck::Mend(std::vector<CString>& told)
         return FALSE;
     Survey();
 
+    // Entries that do not fit their sectors and that would fit one
+    // another's, in a ring: another's slot explains each as well as a
+    // size of its own would. Where every one of them could keep its
+    // sectors with another size, two readings fit and nothing is placed by
+    // a guess; where the kind its name says rules the sizes out, the ring
+    // is turned back.
+    for (const Ring& ring : Rings()) {
+        CString strNames;
+        for (size_t k = 0; k < ring.entries.size(); ++k) {
+            const CString strName = Named(m_entries[static_cast<size_t>(ring.entries[k])].strName, true);
+            strNames += (k == 0 ? "" : k + 1 == ring.entries.size() ? " and " : ", ") + strName;
+        }
+        if (strNames.GetLength() > 0 && strNames[0] >= 'a' && strNames[0] <= 'z')
+            strNames = CString(static_cast<char>(strNames[0] - 'a' + 'A')) + strNames.Mid(1);
+        if (!ring.bTurns) {
+            text.Format("%s name sectors or give sizes that could be one another's, or their own with other sizes; "
+                        "nothing in the sectors tells which.",
+                        strNames.GetString());
+            m_undecided.push_back(text);
+            continue;
+        }
+        std::vector<unsigned char> entry;
+        for (size_t k = 0; k < ring.entries.size(); ++k) {
+            if (!ReadEntry(ring.entries[k], entry))
+                return FALSE;
+            PutLE32(entry.data() + 268, static_cast<uint32_t>(ring.slots[k]));
+            if (!WriteEntry(ring.entries[k], entry))
+                return FALSE;
+        }
+        text.Format("%s named one another's sectors; each has its own again.", strNames.GetString());
+        told.push_back(text);
+    }
+    if (!m_undecided.empty())
+        return FALSE;
+    Survey();
+
     // A chain that runs on, at a sector's start, into the whole first
     // record of another file (a page's, which names its page, or a
     // book's) where its own records end, or anywhere in the bytes of a
@@ -2529,16 +2565,9 @@ BOOL CPmtStoreCheck::Mend(std::vector<CString>& told)
             const int nWeight = Verdict(held, entry.nSize);
             if (nWeight < 0)
                 continue;
-            // Bytes of no kind known here fit only by their count: they are
-            // the entry's only when what follows its size in the last sector
-            // is the store's fill, as the store leaves a sub-file it wrote.
-            // Loose space written to its end stays where it is, kept.
-            if (nWeight == 0 && !LengthOfContent(held).bKnown && (entry.nSize == 0 || entry.nSize % S != 0)) {
-                const long long nTail = entry.nSize % S;
-                const long long nLastAt = S * (static_cast<long long>(sectors.size()) - 1);
-                if (!IsSectorFill(sectors.back(), nTail, held.data() + nLastAt + nTail, static_cast<size_t>(S - nTail)))
-                    continue;
-            }
+            // (Bytes of no kind known here fit only by their count, and
+            // only where nothing else could be placed: what follows them
+            // in their last sector proves nothing.)
             claim.weights[nHead] = nWeight;
             const int nNames = NamesItself(entry.strName, firstBytes(sectors, entry.nSize));
             if (nNames == 1)
@@ -2903,7 +2932,9 @@ BOOL CPmtStoreCheck::Mend(std::vector<CString>& told)
         }
         // What the sectors hold past the last record is the store's own fill
         // (the size was longer than the records ever were): the cut ends
-        // with the records.
+        // with the records. Only the trailing bytes of an entry already
+        // past its chain are weighed so, and the records stay whole either
+        // way. (Bytes of no kind known here keep all the chain holds.)
         const std::vector<int>& chain = m_chains[static_cast<size_t>(entry.nSlot)].sectors;
         const std::vector<unsigned char> held = SectorBytes(chain, nCut);
         const long long nRecords = RecordsEnd(held);
@@ -2918,11 +2949,6 @@ BOOL CPmtStoreCheck::Mend(std::vector<CString>& told)
             }
             if (bFill)
                 nCut = static_cast<int>(nRecords);
-        } else if (nRecords == 0 && !LengthOfContent(held).bKnown) {
-            // Bytes of no kind known here end where the store's fill begins.
-            const long long nFill = FillStart(entry.nSlot);
-            if (nFill >= 0 && nFill < nCut)
-                nCut = static_cast<int>(nFill);
         }
         PutLE32(bytes.data() + 272, static_cast<uint32_t>(nCut));
         if (!WriteEntry(entry.nIndex, bytes))
@@ -2931,22 +2957,6 @@ BOOL CPmtStoreCheck::Mend(std::vector<CString>& told)
                     Named(entry.strName).GetString(), nCut);
         told.push_back(text);
     }
-    // Entries whose size runs on past their own bytes into the store's
-    // fill end with their bytes.
-    Survey();
-    for (const auto& [nIndex, nEnd] : FillAfterContent()) {
-        const Entry& entry = m_entries[static_cast<size_t>(nIndex)];
-        if (!ReadEntry(nIndex, bytes))
-            return FALSE;
-        PutLE32(bytes.data() + 272, static_cast<uint32_t>(nEnd));
-        if (!WriteEntry(nIndex, bytes))
-            return FALSE;
-        text.Format("%s was %d bytes long by its entry, but its own bytes end at %lld and only the store's fill "
-                    "follows; it ends with its bytes.",
-                    Named(entry.strName).GetString(), entry.nSize, nEnd);
-        told.push_back(text);
-    }
-
     Survey();
     // Chains that run past the end of the file end with the last sector
     // their cut size needs: the sectors after it that the file holds stay

@@ -183,10 +183,6 @@ private:
     // In-use entries whose name an entry before them has; after Survey.
     std::vector<int> NamedTwice() const;
     std::vector<CString> ContentProblems() const;
-    // Entries whose size runs past where their own bytes end (page records,
-    // a picture's, film's or sound's structure) into nothing but the
-    // store's own fill, and where their bytes end; after Survey.
-    std::map<int, long long> FillAfterContent() const;
     // Two entries, each alone on its chain and neither fitting it, that fit
     // each other's: their slots, their sizes or both given to the other
     // (nSwap 1 slots, 2 sizes, 3 both), found by what each chain's own
@@ -198,15 +194,23 @@ private:
         int nSwap = 0;
     };
     std::vector<Exchange> Exchanges() const;
+    // Entries that do not fit their own sectors and would fit one
+    // another's, each reached from each along such fits (two that would
+    // fit each other's, three in a ring): bTurns where the kinds their
+    // names say rule out that each keeps its sectors with another size and
+    // each has one place in the ring (slots: where each goes), else two
+    // readings fit; after Survey.
+    struct Ring {
+        std::vector<int> entries;
+        std::vector<int> slots;
+        bool bTurns = false;
+    };
+    std::vector<Ring> Rings() const;
     // How a slot's chain reads as the named sub-file of nSize bytes: 1 its
     // own bytes say it is (its record names it, or its own structure ends
     // at that size, of the kind the name says), -1 they say it is not, 0
     // nothing tells.
     int ChainFits(const CString& strName, int nSlot, long long nSize) const;
-    // Where the store's own fill begins that ends the slot's chain (the end
-    // of what was written into it), or -1 where its last sector does not
-    // end with it.
-    long long FillStart(int nSlot) const;
     // Whether an entry's chain does not read as its own, told cheaply
     // where its end marks agree.
     bool ChainMisfits(const Entry& entry) const;
