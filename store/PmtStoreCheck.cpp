@@ -79,11 +79,35 @@ CString PageNameOfRecord(const std::vector<unsigned char>& bytes)
     return name;
 }
 
+// Whether a record (at p, n bytes on) is the first of a file of its own: a
+// page's record, which names its book and page, or a book's, which names
+// the book. A page or a book writes it once, first; met after another
+// record, it starts another file, and the records before it end there.
+bool OpensAFile(const unsigned char* p, size_t n)
+{
+    if (n < 16 || std::memcmp(p, "CHK", 3) != 0)
+        return false;
+    return std::memcmp(p + 4, "PAGEDATA", 9) == 0 || std::memcmp(p + 4, "NAV_CHK", 8) == 0;
+}
+
 // Whether a sub-file's bytes say they are the sub-file of that name: 1 they
 // do, 0 they say they are another, -1 they do not tell (no page, or no page
 // record that can be read).
 int NamesItself(const CString& strName, const std::vector<unsigned char>& bytes)
 {
+    if (strName.GetLength() > 4 && strName.Right(4).CompareNoCase(".NAV") == 0) {
+        // A book's first record is its own; it does not say which book it
+        // is, but a whole record of another kind says it is none.
+        CDataChunk record;
+        if (bytes.size() >= 3 && std::memcmp(bytes.data(), "CHK", 3) == 0 &&
+            record.LoadFromBlock(bytes.data(), static_cast<int>(std::min<size_t>(bytes.size(), INT_MAX))) &&
+            record.GetName() != "NAV_CHK")
+            return 0;
+        return -1;
+    }
+    if (strName.GetLength() > 4 && strName.Right(4).CompareNoCase(".CFG") == 0)
+        // The settings' records are no page's nor book's.
+        return bytes.size() >= 16 && OpensAFile(bytes.data(), bytes.size()) ? 0 : -1;
     if (strName.GetLength() <= 3 || strName.Right(3).CompareNoCase(".PG") != 0)
         return -1;
     const CString strOwn = PageNameOfRecord(bytes);
@@ -98,17 +122,6 @@ int NamesItself(const CString& strName, const std::vector<unsigned char>& bytes)
         return -1;
     }
     return strOwn.CompareNoCase(strName) == 0 ? 1 : 0;
-}
-
-// Whether a record (at p, n bytes on) is the first of a file of its own: a
-// page's record, which names its book and page, or a book's, which names
-// the book. A page or a book writes it once, first; met after another
-// record, it starts another file, and the records before it end there.
-bool OpensAFile(const unsigned char* p, size_t n)
-{
-    if (n < 16 || std::memcmp(p, "CHK", 3) != 0)
-        return false;
-    return std::memcmp(p + 4, "PAGEDATA", 9) == 0 || std::memcmp(p + 4, "NAV_CHK", 8) == 0;
 }
 
 // Where the records of a sub-file end: the packed form's stream, or the last
@@ -503,7 +516,23 @@ int KindMatches(const CString& strName, const std::vector<unsigned char>& b)
         bMatch = starts("CHK", 3); // books and settings: the program's own records
     else
         return bKnownKind ? 0 : -1;
+    // A book or the settings are the program's own records, whatever else
+    // the bytes are.
+    if (strExt == "NAV" || strExt == "CFG")
+        return bMatch ? 1 : 0;
     return bMatch ? 1 : bKnownKind ? 0 : -1;
+}
+
+// Whether a name's extension is of a kind whose bytes the program knows.
+bool KnownKindName(const CString& strName)
+{
+    const int nDot = strName.ReverseFind('.');
+    CString strExt = nDot >= 0 ? strName.Mid(nDot + 1) : CString();
+    strExt.MakeUpper();
+    for (const char* pszKnown : {"PG", "BMP", "PNG", "GIF", "JPG", "JPEG", "AVI", "WAV", "MPG", "MPEG", "NAV", "CFG"})
+        if (strExt == pszKnown)
+            return true;
+    return false;
 }
 
 // The extension of a recovered sub-file by what its first bytes are: page
@@ -1215,6 +1244,511 @@ std::vector<CPmtStoreCheck::Exchange> CPmtStoreCheck::Exchanges() const
     return found;
 }
 
+int CPmtStoreCheck::Fit(const CString& strName, int nSlot, long long nSize) const
+{
+    if (nSlot < 0 || static_cast<size_t>(nSlot) >= m_chains.size() || nSlot == m_store.m_nDirSlot)
+        return -1;
+    const std::vector<int>& chain = m_chains[static_cast<size_t>(nSlot)].sectors;
+    const long long S = m_store.m_nSectorSize;
+    const long long nHeld = HeldBytes(nSlot);
+    if (chain.empty() || !m_chains[static_cast<size_t>(nSlot)].bSound || nSize < 0 || nSize > nHeld ||
+        std::max<long long>(1, (nSize + S - 1) / S) != static_cast<long long>(chain.size()))
+        return -1;
+    const std::vector<unsigned char> head = SectorBytes(chain, std::min<long long>(nHeld, S));
+    const int nKind = KindMatches(strName, head);
+    if (head.empty() || nKind == 0)
+        return -1;
+    // A name of a kind the program knows on bytes of none it knows.
+    if (KnownKindName(strName) && nKind != 1)
+        return -1;
+    const bool bRecords = head.size() >= 3 && (std::memcmp(head.data(), "CHK", 3) == 0 || head[0] == '!');
+    const std::vector<unsigned char> all =
+        SectorBytes(chain, bRecords ? std::min<long long>(nHeld, kMostInflated) : nHeld);
+    const int nNames = NamesItself(strName, all);
+    if (nNames == 0)
+        return -1;
+    const OwnLength own = LengthOfContent(all);
+    if (bRecords) {
+        // Records whole with their check sums to the size, and none that
+        // runs on whole past it.
+        const std::vector<unsigned char> upTo(all.begin(), all.begin() + static_cast<long>(std::min<long long>(
+                                                                             nSize, static_cast<long long>(all.size()))));
+        if (nSize == 0 || RecordsWhole(upTo) != 1 || (head[0] == 'C' && RecordsEnd(upTo) != nSize))
+            return -1;
+        if (head[0] == 'C' && WholeRecordsEnd(all) > nSize)
+            return -1;
+        return nKind == 1 && (nNames == 1 || strName.Right(3).CompareNoCase(".PG") != 0) ? 1 : 0;
+    }
+    if (own.bKnown && (own.bEnded || !own.bWalked) && own.nLength > 0) {
+        // A length its own bytes state: past the size, they are not
+        // whole; short of it, what follows may be another program's.
+        if (own.nLength > nSize)
+            return -1;
+        return own.nLength == nSize && nKind == 1 ? 1 : 0;
+    }
+    return 0;
+}
+
+int CPmtStoreCheck::ExplainEntries(std::vector<CString>& told)
+{
+    const long long S = m_store.m_nSectorSize;
+    // The entries in use and the chains they may hold: each entry alone on
+    // a sound chain of a slot, or on none.
+    std::map<int, int> namers;
+    for (const Entry& e : m_entries)
+        if (e.nState == PMT_ENTRY_IN_USE && e.bNameEnds && e.nSlot >= 0)
+            ++namers[e.nSlot];
+    // Damaged entries, names held twice and slots named twice are weighed
+    // by the mend's other steps.
+    for (const Entry& e : m_entries)
+        if (e.nState == PMT_ENTRY_IN_USE && e.bNameEnds && e.nSlot >= 0 && namers[e.nSlot] > 1)
+            return 0;
+    if (!NamedTwice().empty() || !KeptByDamagedState().empty())
+        return 0;
+    // Runs of sectors in no slot: links were damaged, which the fields of
+    // entries do not explain.
+    for (const auto& [nHead, run] : LooseChains())
+        if (run.nSlot < 0)
+            return 0;
+    struct Place {
+        int nSlot = -1;
+        long long nSize = 0;
+    };
+    std::vector<const Entry*> all;
+    for (const Entry& e : m_entries)
+        if (e.nState == PMT_ENTRY_IN_USE && e.bNameEnds)
+            all.push_back(&e);
+    auto fits = [&](const Entry& e, const Place& at) { return Fit(e.strName, at.nSlot, at.nSize); };
+    // The slots that hold a chain: each entry's, and those no entry names.
+    std::vector<int> slots;
+    for (int nSlot = 0; nSlot < m_store.m_nSlots; ++nSlot)
+        if (nSlot != m_store.m_nDirSlot && !m_chains[static_cast<size_t>(nSlot)].sectors.empty() &&
+            m_chains[static_cast<size_t>(nSlot)].bSound)
+            slots.push_back(nSlot);
+    std::map<int, const Entry*> onSlot;
+    for (const Entry* e : all)
+        onSlot[e->nSlot] = e;
+    // The length each chain's own bytes state, where they state one.
+    std::map<int, long long> stated;
+    for (int nSlot : slots) {
+        const std::vector<int>& chain = m_chains[static_cast<size_t>(nSlot)].sectors;
+        const std::vector<unsigned char> bytes = SectorBytes(chain, std::min<long long>(HeldBytes(nSlot), kMostInflated));
+        if (bytes.size() >= 3 && std::memcmp(bytes.data(), "CHK", 3) == 0) {
+            // (Records that run on past the chain state nothing: it was
+            // cut, which no field of an entry explains.)
+            if (SaidLength(bytes) < 0)
+                stated[nSlot] = WholeRecordsEnd(bytes);
+            continue;
+        }
+        const OwnLength own = LengthOfContent(SectorBytes(chain, HeldBytes(nSlot)));
+        if (own.bKnown && (own.bEnded || !own.bWalked) && own.nLength > 0)
+            stated[nSlot] = own.nLength;
+    }
+    std::vector<const Entry*> broken;
+    for (const Entry* e : all)
+        if (fits(*e, Place {e->nSlot, e->nSize}) < 0)
+            broken.push_back(e);
+    if (broken.empty())
+        return 0;
+    // The places each entry could take, and the entries those places
+    // would move: a size its sectors' own bytes state, or another entry's;
+    // the slot of another chain whose bytes say they are its (at its size,
+    // or at the length they state).
+    auto bKnownName = [&](const Entry& e) { return KnownKindName(e.strName); };
+    std::vector<const Entry*> pool(broken);
+    std::map<const Entry*, std::vector<Place>> options;
+    for (size_t k = 0; k < pool.size() && pool.size() <= 24; ++k) {
+        const Entry& e = *pool[k];
+        std::vector<Place>& opts = options[&e];
+        std::set<long long> sizes = {e.nSize};
+        for (const Entry* o : all)
+            sizes.insert(o->nSize);
+        for (int nSlot : slots) {
+            std::set<long long> tries = sizes;
+            if (stated.count(nSlot))
+                tries.insert(stated.at(nSlot));
+            for (long long nSize : tries) {
+                // (What the bytes do not contradict: the fewest damages,
+                // and one way alone, decide below. Where nothing in them
+                // tells, only a place one that does not fit left, or no
+                // one's, is taken.)
+                const int nFit = fits(e, Place {nSlot, nSize});
+                if (nFit < 0)
+                    continue;
+                const auto holder = onSlot.find(nSlot);
+                if (nFit == 0 && nSlot != e.nSlot && holder != onSlot.end() &&
+                    std::find(broken.begin(), broken.end(), holder->second) == broken.end())
+                    continue;
+                // A size changed to one the bytes do not state is a guess,
+                // unless they are of a kind that states none.
+                if (nFit == 0 && nSize != e.nSize && bKnownName(e))
+                    continue;
+                opts.push_back(Place {nSlot, nSize});
+                const auto other = onSlot.find(nSlot);
+                if (other != onSlot.end() && other->second != &e &&
+                    std::find(pool.begin(), pool.end(), other->second) == pool.end())
+                    pool.push_back(other->second);
+            }
+        }
+    }
+    if (pool.size() > 24) {
+        // Too many entries could be theirs to weigh: no reading is told.
+        CString strNames;
+        for (size_t k = 0; k < broken.size(); ++k)
+            strNames += (k == 0 ? "" : k + 1 == broken.size() ? " and " : ", ") + Named(broken[k]->strName, true);
+        if (strNames.GetLength() > 0 && strNames[0] >= 'a' && strNames[0] <= 'z')
+            strNames = CString(static_cast<char>(strNames[0] - 'a' + 'A')) + strNames.Mid(1);
+        CString text;
+        text.Format("%s do not fit their sectors, and too many of the course's entries could be theirs to tell "
+                    "which.",
+                    strNames.GetString());
+        m_undecided.push_back(text);
+        return -1;
+    }
+    // Every way of placing the entries of the pool on distinct slots (a
+    // slot of an entry outside the pool stays its), by its cost: each
+    // changed size, each slot an entry leaves (a ring of k slots turned
+    // costs k - 1: exchanges), two sizes exchanged counting once.
+    std::set<int> taken;
+    for (const Entry* e : all)
+        if (std::find(pool.begin(), pool.end(), e) == pool.end())
+            taken.insert(e->nSlot);
+    std::vector<Place> choice(pool.size());
+    std::vector<std::vector<Place>> best;
+    int nBest = INT_MAX;
+    auto cost = [&]() {
+        int nCost = 0;
+        std::map<int, size_t> leaves; // old slot -> entry
+        for (size_t i = 0; i < pool.size(); ++i)
+            leaves[pool[i]->nSlot] = i;
+        std::vector<char> seen(pool.size(), 0);
+        for (size_t i = 0; i < pool.size(); ++i) {
+            if (seen[i] || choice[i].nSlot == pool[i]->nSlot)
+                continue;
+            // Follow where it goes: a ring back to it costs one less.
+            size_t j = i;
+            int nLen = 0;
+            bool bRing = false;
+            while (!seen[j] && choice[j].nSlot != pool[j]->nSlot) {
+                seen[j] = 1;
+                ++nLen;
+                const auto next = leaves.find(choice[j].nSlot);
+                if (next == leaves.end())
+                    break;
+                j = next->second;
+                if (j == i) {
+                    bRing = true;
+                    break;
+                }
+            }
+            nCost += bRing ? nLen - 1 : nLen;
+        }
+        // Sizes: those that went round among the entries count as slots
+        // do; one that is no entry's own costs one.
+        std::vector<char> counted(pool.size(), 0);
+        for (size_t i = 0; i < pool.size(); ++i) {
+            if (counted[i] || choice[i].nSize == pool[i]->nSize)
+                continue;
+            size_t j = i;
+            int nLen = 0;
+            bool bRing = false;
+            while (!counted[j] && choice[j].nSize != pool[j]->nSize) {
+                counted[j] = 1;
+                ++nLen;
+                size_t next = pool.size();
+                for (size_t k = 0; k < pool.size() && next == pool.size(); ++k)
+                    if (!counted[k] || k == i)
+                        if (pool[k]->nSize == choice[j].nSize && choice[k].nSize != pool[k]->nSize)
+                            next = k;
+                if (next == pool.size())
+                    break;
+                j = next;
+                if (j == i) {
+                    bRing = true;
+                    break;
+                }
+            }
+            nCost += bRing ? nLen - 1 : nLen;
+        }
+        return nCost;
+    };
+    long long nSteps = 0;
+    int nChanged = 0;
+    std::function<void(size_t)> place = [&](size_t i) {
+        // Each changed entry costs at least half a damage (two in a ring
+        // of exchanges cost one).
+        if (++nSteps > 1000000 || (nChanged + 1) / 2 > nBest)
+            return;
+        if (i == pool.size()) {
+            const int nCost = cost();
+            if (nCost < nBest) {
+                nBest = nCost;
+                best.clear();
+            }
+            if (nCost == nBest && best.size() < 2)
+                best.push_back(choice);
+            return;
+        }
+        for (const Place& at : options[pool[i]]) {
+            if (taken.count(at.nSlot))
+                continue;
+            taken.insert(at.nSlot);
+            choice[i] = at;
+            const int nChange = at.nSlot != pool[i]->nSlot || at.nSize != pool[i]->nSize ? 1 : 0;
+            nChanged += nChange;
+            place(i + 1);
+            nChanged -= nChange;
+            taken.erase(at.nSlot);
+        }
+    };
+    // (An entry of the pool that was not broken may keep its place, as it
+    // is: tried first.)
+    for (const Entry* e : pool) {
+        std::vector<Place>& opts = options[e];
+        opts.erase(std::remove_if(opts.begin(), opts.end(),
+                                  [&](const Place& at) { return at.nSlot == e->nSlot && at.nSize == e->nSize; }),
+                   opts.end());
+        if (std::find(broken.begin(), broken.end(), e) == broken.end())
+            opts.insert(opts.begin(), Place {e->nSlot, e->nSize});
+    }
+    place(0);
+    if (best.empty())
+        return 0; // nothing here explains it: the other steps weigh it
+    CString text;
+    auto names = [&](const std::vector<size_t>& which, const std::vector<const Entry*>& extra = {}) {
+        // With them, the entries of kinds that state no length whose
+        // sizes or sectors could be theirs: nothing in those tells.
+        std::vector<const Entry*> named;
+        for (size_t k : which)
+            named.push_back(pool[k]);
+        for (const Entry* o : extra)
+            if (std::find(named.begin(), named.end(), o) == named.end())
+                named.push_back(o);
+        auto sectors = [&](const Entry* e) {
+            return static_cast<long long>(m_chains[static_cast<size_t>(e->nSlot)].sectors.size());
+        };
+        auto need = [&](long long n) { return std::max<long long>(1, (std::max<long long>(n, 0) + S - 1) / S); };
+        // Where one of them is of such a kind, any other such may be.
+        const bool bAny = std::any_of(which.begin(), which.end(), [&](size_t k) { return !KnownKindName(pool[k]->strName); });
+        for (const Entry* o : all)
+            if (!KnownKindName(o->strName) && std::find(named.begin(), named.end(), o) == named.end() &&
+                (bAny || std::any_of(which.begin(), which.end(), [&](size_t k) {
+                     const Entry* e = pool[k];
+                     return o->nSize == e->nSize || need(o->nSize) == sectors(e) || need(e->nSize) == sectors(o);
+                 })))
+                named.push_back(o);
+        CString strNames;
+        for (size_t k = 0; k < named.size(); ++k)
+            strNames += (k == 0 ? "" : k + 1 == named.size() ? " and " : ", ") + Named(named[k]->strName, true);
+        if (strNames.GetLength() > 0 && strNames[0] >= 'a' && strNames[0] <= 'z')
+            strNames = CString(static_cast<char>(strNames[0] - 'a' + 'A')) + strNames.Mid(1);
+        return strNames;
+    };
+    if (nSteps > 1000000) {
+        // Too many ways to weigh: the damage is wider than one reading
+        // can be told for.
+        std::vector<size_t> involved;
+        for (size_t i = 0; i < pool.size(); ++i)
+            if (std::find(broken.begin(), broken.end(), pool[i]) != broken.end())
+                involved.push_back(i);
+        text.Format("%s do not fit their sectors, and too many of the course's entries could be theirs to tell "
+                    "which.",
+                    names(involved).GetString());
+        m_undecided.push_back(text);
+        return -1;
+    }
+    if (best.size() > 1) {
+        // Two explanations of as few damages: every entry either changes,
+        // and every other whose name says the same kind.
+        std::vector<size_t> involved;
+        for (size_t i = 0; i < pool.size(); ++i)
+            for (const std::vector<Place>& b : best)
+                if ((b[i].nSlot != pool[i]->nSlot || b[i].nSize != pool[i]->nSize) &&
+                    std::find(involved.begin(), involved.end(), i) == involved.end())
+                    involved.push_back(i);
+        const std::vector<size_t> changed = involved;
+        for (size_t i = 0; i < pool.size(); ++i) {
+            const int nA = pool[i]->strName.ReverseFind('.');
+            for (size_t c : changed) {
+                const int nB = pool[c]->strName.ReverseFind('.');
+                if (nA >= 0 && nB >= 0 && pool[i]->strName.Mid(nA).CompareNoCase(pool[c]->strName.Mid(nB)) == 0 &&
+                    std::find(involved.begin(), involved.end(), i) == involved.end())
+                    involved.push_back(i);
+            }
+        }
+        // And those left as they are whose sizes the readings move: the
+        // sizes may have gone round through them.
+        std::set<long long> moving;
+        for (const std::vector<Place>& b : best)
+            for (size_t i = 0; i < pool.size(); ++i)
+                if (b[i].nSize != pool[i]->nSize) {
+                    moving.insert(b[i].nSize);
+                    moving.insert(pool[i]->nSize);
+                }
+        std::vector<const Entry*> extra;
+        for (const Entry* o : all)
+            if (moving.count(o->nSize))
+                extra.push_back(o);
+        text.Format("%s do not fit their sectors, and more than one reading of their sectors and sizes explains "
+                    "it; nothing in the sectors tells which.",
+                    names(involved, extra).GetString());
+        m_undecided.push_back(text);
+        return -1;
+    }
+    const std::vector<Place>& b = best.front();
+    // An entry that takes both another slot and another size is tied to
+    // its new sectors only by their kind: that is its own where its bytes
+    // name it (a page) or no other entry's name says that kind.
+    {
+        std::vector<size_t> loose;
+        for (size_t i = 0; i < pool.size(); ++i) {
+            if (b[i].nSlot == pool[i]->nSlot && b[i].nSize == pool[i]->nSize)
+                continue;
+            // A changed field where nothing in the bytes tells (a kind that
+            // states nothing) is no one's evidence.
+            if (fits(*pool[i], b[i]) < 1) {
+                loose.push_back(i);
+                continue;
+            }
+            // Moved where another chain would read as its own just as well,
+            // and another name of its kind holds that one: its bytes do not
+            // tell which is its.
+            if (b[i].nSlot != pool[i]->nSlot) {
+                const int nDot = pool[i]->strName.ReverseFind('.');
+                bool bTwin = false;
+                for (const Entry* o : all) {
+                    const int nAt = o->strName.ReverseFind('.');
+                    bTwin = bTwin || (o != pool[i] && o->nSlot != b[i].nSlot && nDot >= 0 && nAt >= 0 &&
+                                      o->strName.Mid(nAt).CompareNoCase(pool[i]->strName.Mid(nDot)) == 0 &&
+                                      fits(*pool[i], Place {o->nSlot, b[i].nSize}) == 1 &&
+                                      NamesItself(pool[i]->strName, SectorBytes(m_chains[static_cast<size_t>(b[i].nSlot)].sectors,
+                                                                                std::min<long long>(HeldBytes(b[i].nSlot), kMostInflated))) != 1);
+                }
+                if (bTwin) {
+                    loose.push_back(i);
+                    continue;
+                }
+            }
+            if (b[i].nSlot == pool[i]->nSlot || b[i].nSize == pool[i]->nSize)
+                continue;
+            const std::vector<int>& chain = m_chains[static_cast<size_t>(b[i].nSlot)].sectors;
+            if (NamesItself(pool[i]->strName, SectorBytes(chain, std::min<long long>(HeldBytes(b[i].nSlot), kMostInflated))) == 1)
+                continue;
+            const int nDot = pool[i]->strName.ReverseFind('.');
+            const CString strExt = nDot >= 0 ? pool[i]->strName.Mid(nDot) : CString();
+            const bool bOthers = std::any_of(all.begin(), all.end(), [&](const Entry* o) {
+                const int nAt = o->strName.ReverseFind('.');
+                return o != pool[i] && nAt >= 0 && o->strName.Mid(nAt).CompareNoCase(strExt) == 0;
+            });
+            if (bOthers || strExt.IsEmpty())
+                loose.push_back(i);
+        }
+        if (!loose.empty()) {
+            // Every entry the explanation changes, and every other whose
+            // name says the kind that tells nothing more.
+            std::vector<size_t> involved;
+            for (size_t i = 0; i < pool.size(); ++i) {
+                bool bSameKind = false;
+                for (size_t l : loose) {
+                    const int nA = pool[i]->strName.ReverseFind('.'), nB = pool[l]->strName.ReverseFind('.');
+                    bSameKind = bSameKind || (nA >= 0 && nB >= 0 &&
+                                              pool[i]->strName.Mid(nA).CompareNoCase(pool[l]->strName.Mid(nB)) == 0);
+                }
+                // (Names of a kind that states nothing may be any part of it.)
+                if (bSameKind || !KnownKindName(pool[i]->strName) || b[i].nSlot != pool[i]->nSlot ||
+                    b[i].nSize != pool[i]->nSize)
+                    involved.push_back(i);
+            }
+            text.Format("%s do not fit their sectors as they are, and nothing in the bytes ties each name to the "
+                        "sectors or the size that would make it whole; nothing tells which is whose.",
+                        names(involved).GetString());
+            m_undecided.push_back(text);
+            return -1;
+        }
+    }
+    // Sizes the explanation gives up that no entry takes, while an entry
+    // of a kind that states no length, left as it is, has a size the
+    // explanation gives another and could as well have had one given up:
+    // the sizes may have gone round through it too.
+    {
+        std::set<long long> given, vacated;
+        for (size_t i = 0; i < pool.size(); ++i)
+            if (b[i].nSize != pool[i]->nSize)
+                given.insert(b[i].nSize);
+        for (size_t i = 0; i < pool.size(); ++i)
+            if (b[i].nSize != pool[i]->nSize &&
+                std::none_of(b.begin(), b.end(), [&](const Place& at) { return at.nSize == pool[i]->nSize; }))
+                vacated.insert(pool[i]->nSize);
+        std::vector<const Entry*> through;
+        for (const Entry* o : all) {
+            const auto at = std::find(pool.begin(), pool.end(), o);
+            if (!given.count(o->nSize) ||
+                (at != pool.end() && b[static_cast<size_t>(at - pool.begin())].nSize != o->nSize))
+                continue;
+            for (long long nSize : vacated)
+                if (fits(*o, Place {o->nSlot, nSize}) >= 0) {
+                    through.push_back(o);
+                    break;
+                }
+        }
+        if (!through.empty()) {
+            CString strNames;
+            std::vector<const Entry*> named;
+            for (size_t i = 0; i < pool.size(); ++i)
+                if (b[i].nSlot != pool[i]->nSlot || b[i].nSize != pool[i]->nSize)
+                    named.push_back(pool[i]);
+            named.insert(named.end(), through.begin(), through.end());
+            for (size_t k = 0; k < named.size(); ++k)
+                strNames += (k == 0 ? "" : k + 1 == named.size() ? " and " : ", ") + Named(named[k]->strName, true);
+            if (strNames.GetLength() > 0 && strNames[0] >= 'a' && strNames[0] <= 'z')
+                strNames = CString(static_cast<char>(strNames[0] - 'a' + 'A')) + strNames.Mid(1);
+            text.Format("%s give sizes that could be one another's, and nothing in the bytes of some of them tells "
+                        "their length; nothing tells which size is whose.",
+                        strNames.GetString());
+            m_undecided.push_back(text);
+            return -1;
+        }
+    }
+    std::vector<size_t> moved, resized;
+    for (size_t i = 0; i < pool.size(); ++i) {
+        if (b[i].nSlot != pool[i]->nSlot)
+            moved.push_back(i);
+        else if (b[i].nSize != pool[i]->nSize)
+            resized.push_back(i);
+    }
+    if (moved.empty() && resized.empty())
+        return 0;
+    std::vector<unsigned char> bytes;
+    for (size_t i = 0; i < pool.size(); ++i) {
+        if (b[i].nSlot == pool[i]->nSlot && b[i].nSize == pool[i]->nSize)
+            continue;
+        if (!ReadEntry(pool[i]->nIndex, bytes))
+            return -1;
+        PutLE32(bytes.data() + 268, static_cast<uint32_t>(b[i].nSlot));
+        PutLE32(bytes.data() + 272, static_cast<uint32_t>(b[i].nSize));
+        if (!WriteEntry(pool[i]->nIndex, bytes))
+            return -1;
+    }
+    if (!moved.empty()) {
+        text.Format("%s named sectors that were not their own; each has its own again, as its bytes say.",
+                    names(moved).GetString());
+        if (moved.size() == 1)
+            text.Format("%s named sectors that were not its own; it has its own again, as its bytes say.",
+                        names(moved).GetString());
+        told.push_back(text);
+    }
+    for (size_t i : resized) {
+        if (b[i].nSize > pool[i]->nSize)
+            text.Format("%s was %d bytes long by its entry, but its own bytes run whole to %lld; it keeps them all.",
+                        Named(pool[i]->strName).GetString(), pool[i]->nSize, b[i].nSize);
+        else
+            text.Format("%s was %d bytes long by its entry, but its own bytes end at %lld; it has that size again.",
+                        Named(pool[i]->strName).GetString(), pool[i]->nSize, b[i].nSize);
+        told.push_back(text);
+    }
+    return 1;
+}
+
 std::vector<CPmtStoreCheck::Ring> CPmtStoreCheck::Rings() const
 {
     std::vector<Ring> rings;
@@ -1320,6 +1854,50 @@ std::vector<CString> CPmtStoreCheck::ContentProblems() const
         text.Format("%s names sectors of another kind than its own", Quoted(m_entries[static_cast<size_t>(nIndex)].strName).GetString());
         problems.push_back(text);
     }
+    // Names that say one kind on bytes of another kind the program knows
+    // (where the chain is as long as the size needs; see OfAnotherKind).
+    {
+        const std::vector<int> other = OfAnotherKind();
+        const long long S = m_store.m_nSectorSize;
+        for (const Entry& entry : m_entries) {
+            if (entry.nState != PMT_ENTRY_IN_USE || !entry.bNameEnds || entry.nSlot < 0 ||
+                static_cast<size_t>(entry.nSlot) >= m_named.size() || entry.nSlot == m_store.m_nDirSlot ||
+                m_named[static_cast<size_t>(entry.nSlot)] != entry.nIndex ||
+                std::find(other.begin(), other.end(), entry.nIndex) != other.end())
+                continue;
+            const std::vector<int>& chain = m_chains[static_cast<size_t>(entry.nSlot)].sectors;
+            if (chain.empty())
+                continue;
+            const std::vector<unsigned char> head = SectorBytes(chain, std::min<long long>(HeldBytes(entry.nSlot), S));
+            // (Only the program's own files: a picture may come under a
+            // name of another kind from its author.)
+            const CString strExt = entry.strName.GetLength() > 4 ? entry.strName.Right(4) : CString();
+            const bool bOwnFile = strExt.CompareNoCase(".NAV") == 0 || strExt.CompareNoCase(".CFG") == 0 ||
+                                  strExt.Right(3).CompareNoCase(".PG") == 0;
+            if (bOwnFile && KindMatches(entry.strName, head) == 0 && std::strcmp(ExtensionOfContent(head), "BIN") != 0) {
+                text.Format("%s names sectors of another kind than its own", Quoted(entry.strName).GetString());
+                problems.push_back(text);
+                continue;
+            }
+            // A page under a name that is no page's, whose record names a
+            // page no entry has.
+            if (!bOwnFile && head.size() >= 12 &&
+                (std::memcmp(head.data(), "CHK\0PAGEDATA", 12) == 0 || head[0] == '!')) {
+                const CString strOwn = OwnPageName(entry);
+                if (!strOwn.IsEmpty() && std::none_of(m_entries.begin(), m_entries.end(), [&](const Entry& e) {
+                        return e.nState == PMT_ENTRY_IN_USE && e.bNameEnds && e.strName.CompareNoCase(strOwn) == 0;
+                    })) {
+                    text.Format("%s holds the page %s, as its record says, which no entry names",
+                                Quoted(entry.strName).GetString(), Quoted(strOwn).GetString());
+                    problems.push_back(text);
+                }
+            }
+        }
+        for (const CString& strBook : MissingBooks()) {
+            text.Format("the list of books names %s, which no entry holds", Quoted(strBook).GetString());
+            problems.push_back(text);
+        }
+    }
     for (const Exchange& x : Exchanges()) {
         text.Format("%s and %s name sectors that read as each other's", Quoted(m_entries[static_cast<size_t>(x.nFirst)].strName).GetString(),
                     Quoted(m_entries[static_cast<size_t>(x.nSecond)].strName).GetString());
@@ -1416,6 +1994,34 @@ std::vector<CString> CPmtStoreCheck::ListedBooks() const
             name.clear();
         }
         break;
+    }
+    return books;
+}
+
+std::vector<CString> CPmtStoreCheck::MissingBooks() const
+{
+    std::vector<CString> missing;
+    for (const CString& strBook : ListedBooks())
+        if (std::none_of(m_entries.begin(), m_entries.end(), [&](const Entry& e) {
+                return e.nState == PMT_ENTRY_IN_USE && e.bNameEnds && e.strName.CompareNoCase(strBook) == 0;
+            }))
+            missing.push_back(strBook);
+    return missing;
+}
+
+std::vector<int> CPmtStoreCheck::UnlistedBooks() const
+{
+    const std::vector<CString> listed = ListedBooks();
+    std::vector<int> books;
+    for (const Entry& e : m_entries) {
+        if (e.nState != PMT_ENTRY_IN_USE || !e.bNameEnds || e.nSlot < 0 || static_cast<size_t>(e.nSlot) >= m_chains.size() ||
+            e.nSlot == m_store.m_nDirSlot || !m_chains[static_cast<size_t>(e.nSlot)].bSound || e.nSize < DC_HEADER_SIZE ||
+            e.nSize > HeldBytes(e.nSlot) ||
+            std::any_of(listed.begin(), listed.end(), [&](const CString& l) { return l.CompareNoCase(e.strName) == 0; }))
+            continue;
+        const std::vector<unsigned char> bytes = SectorBytes(m_chains[static_cast<size_t>(e.nSlot)].sectors, e.nSize);
+        if (bytes.size() >= 12 && std::memcmp(bytes.data(), "CHK\0NAV_CHK", 11) == 0 && RecordsWhole(bytes) == 1)
+            books.push_back(e.nIndex);
     }
     return books;
 }
@@ -2069,6 +2675,16 @@ BOOL CPmtStoreCheck::Mend(std::vector<CString>& told)
     for (const Chain& chain : m_chains)
         if (!chain.bSound)
             return FALSE;
+    // Entries that do not fit their sectors, explained by the fewest
+    // damages of their fields (see the head of this file).
+    Survey();
+    {
+        const int nSearched = ExplainEntries(told);
+        if (nSearched < 0)
+            return FALSE;
+        if (nSearched > 0)
+            Survey();
+    }
     const int nSlots = s.m_nSlots;
     const int nSectors = s.m_nSectors;
     const int nDirSlot = s.m_nDirSlot;
@@ -2162,6 +2778,43 @@ BOOL CPmtStoreCheck::Mend(std::vector<CString>& told)
     if (!renameByRecord())
         return FALSE;
 
+    // A book the list of books names that no entry holds, while one entry
+    // under a name the list does not give holds a whole book: that entry's
+    // name was damaged, and it takes the listed name again. Where more
+    // than one is missing or could be it, nothing tells which is which.
+    auto renameBooks = [&]() {
+        const std::vector<CString> missing = MissingBooks();
+        const std::vector<int> unlisted = UnlistedBooks();
+        if (missing.empty() || unlisted.empty())
+            return true;
+        if (missing.size() != 1 || unlisted.size() != 1) {
+            CString strNames;
+            for (const CString& strBook : missing)
+                strNames += (strNames.IsEmpty() ? "" : ", ") + Quoted(strBook);
+            for (int nIndex : unlisted)
+                strNames += ", " + Quoted(m_entries[static_cast<size_t>(nIndex)].strName);
+            text.Format("The list of books names books no entry holds, and entries the list does not name hold "
+                        "books (%s); nothing tells which is which.",
+                        strNames.GetString());
+            m_undecided.push_back(text);
+            return false;
+        }
+        const Entry entry = m_entries[static_cast<size_t>(unlisted.front())];
+        if (!ReadEntry(entry.nIndex, entryBytes))
+            return false;
+        writeName(entryBytes, missing.front());
+        if (!WriteEntry(entry.nIndex, entryBytes))
+            return false;
+        text.Format("%s holds a whole book, and the list of books names %s, which no entry held; it has that name "
+                    "again.",
+                    Quoted(entry.strName).GetString(), Quoted(missing.front()).GetString());
+        told.push_back(text);
+        Survey();
+        return true;
+    };
+    if (!renameBooks())
+        return FALSE;
+
     // Entries not in use that keep a whole chain nothing else names: in use
     // again, under their own name while it is free.
     for (int nIndex : KeptByDamagedState()) {
@@ -2188,6 +2841,8 @@ BOOL CPmtStoreCheck::Mend(std::vector<CString>& told)
         told.push_back(text);
         Survey();
     }
+    if (!renameBooks())
+        return FALSE;
     // Entries that have one name: the name stays with the entry whose
     // bytes say it is theirs (a page's record names its file, a picture's
     // or film's header its kind); the others take the name their own

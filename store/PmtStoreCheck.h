@@ -117,6 +117,11 @@ private:
     std::map<int, Loose> LooseData() const;
     // The book files the course's list of books names.
     std::vector<CString> ListedBooks() const;
+    // Those no entry in use holds.
+    std::vector<CString> MissingBooks() const;
+    // Entries in use under names the list does not give whose bytes are a
+    // whole book.
+    std::vector<int> UnlistedBooks() const;
     // The first entry in use that names the slot, or none.
     const Entry* EntryNaming(int nSlot) const;
     // How well a run of sectors is the entry's: 4 when the record in it
@@ -206,6 +211,18 @@ private:
         bool bTurns = false;
     };
     std::vector<Ring> Rings() const;
+    // How the slot's chain reads as the named sub-file of nSize bytes: -1
+    // its bytes say it is not (another kind, another page, records broken
+    // or running on past the size, a length they state past it, a chain of
+    // another length), 1 they say it is (records whole to just that size,
+    // a length they state, of the kind the name says), 0 nothing tells.
+    int Fit(const CString& strName, int nSlot, long long nSize) const;
+    // The search over the fields of the entries in use (slot, size): the
+    // entries that do not fit their sectors and those whose places they
+    // could take, placed in the way of the fewest damages. 1 one way
+    // alone explains it and it is done (told); -1 more than one does
+    // (m_undecided says so, nothing changed); 0 nothing here explains it.
+    int ExplainEntries(std::vector<CString>& told);
     // How a slot's chain reads as the named sub-file of nSize bytes: 1 its
     // own bytes say it is (its record names it, or its own structure ends
     // at that size, of the kind the name says), -1 they say it is not, 0
