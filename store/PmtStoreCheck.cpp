@@ -1741,6 +1741,9 @@ int CPmtStoreCheck::ExplainEntries(std::vector<CString>& told)
         if (b[i].nSize > pool[i]->nSize)
             text.Format("%s was %d bytes long by its entry, but its own bytes run whole to %lld; it keeps them all.",
                         Named(pool[i]->strName).GetString(), pool[i]->nSize, b[i].nSize);
+        else if (pool[i]->nSize > HeldBytes(pool[i]->nSlot))
+            text.Format("%s ended before its last byte; it is cut to the %lld bytes that are there.",
+                        Named(pool[i]->strName).GetString(), b[i].nSize);
         else
             text.Format("%s was %d bytes long by its entry, but its own bytes end at %lld; it has that size again.",
                         Named(pool[i]->strName).GetString(), pool[i]->nSize, b[i].nSize);
@@ -1893,8 +1896,12 @@ std::vector<CString> CPmtStoreCheck::ContentProblems() const
                 }
             }
         }
-        for (const CString& strBook : MissingBooks()) {
-            text.Format("the list of books names %s, which no entry holds", Quoted(strBook).GetString());
+        // A book the list names that no entry holds, while an entry under a
+        // name that is no book's holds a whole book.
+        const std::vector<int> unlisted = UnlistedBooks();
+        for (const CString& strBook : unlisted.empty() ? std::vector<CString>() : MissingBooks()) {
+            text.Format("the list of books names %s, which no entry holds, and %s holds a book under another name",
+                        Quoted(strBook).GetString(), Quoted(m_entries[static_cast<size_t>(unlisted.front())].strName).GetString());
             problems.push_back(text);
         }
     }
@@ -2017,6 +2024,7 @@ std::vector<int> CPmtStoreCheck::UnlistedBooks() const
         if (e.nState != PMT_ENTRY_IN_USE || !e.bNameEnds || e.nSlot < 0 || static_cast<size_t>(e.nSlot) >= m_chains.size() ||
             e.nSlot == m_store.m_nDirSlot || !m_chains[static_cast<size_t>(e.nSlot)].bSound || e.nSize < DC_HEADER_SIZE ||
             e.nSize > HeldBytes(e.nSlot) ||
+            (e.strName.GetLength() > 4 && e.strName.Right(4).CompareNoCase(".NAV") == 0) ||
             std::any_of(listed.begin(), listed.end(), [&](const CString& l) { return l.CompareNoCase(e.strName) == 0; }))
             continue;
         const std::vector<unsigned char> bytes = SectorBytes(m_chains[static_cast<size_t>(e.nSlot)].sectors, e.nSize);
