@@ -1647,9 +1647,13 @@ int CPmtStoreCheck::ExplainEntries(std::vector<CString>& told)
             // Every entry the explanation changes, and every other whose
             // name says the kind that tells nothing more.
             std::vector<size_t> involved;
+            std::vector<size_t> kinds(loose);
+            for (size_t i = 0; i < pool.size(); ++i)
+                if (b[i].nSlot != pool[i]->nSlot || b[i].nSize != pool[i]->nSize)
+                    kinds.push_back(i);
             for (size_t i = 0; i < pool.size(); ++i) {
                 bool bSameKind = false;
-                for (size_t l : loose) {
+                for (size_t l : kinds) {
                     const int nA = pool[i]->strName.ReverseFind('.'), nB = pool[l]->strName.ReverseFind('.');
                     bSameKind = bSameKind || (nA >= 0 && nB >= 0 &&
                                               pool[i]->strName.Mid(nA).CompareNoCase(pool[l]->strName.Mid(nB)) == 0);

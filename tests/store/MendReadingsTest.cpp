@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -356,3 +357,152 @@ TEST_P(MendReadings, EverySubFileIsItsOwnOrRefusedNamingEveryEntryTouched)
 }
 
 INSTANTIATE_TEST_SUITE_P(Shards, MendReadings, ::testing::Range(0, kShards));
+
+namespace {
+
+// The media sample as a course of its own, and what the damage of a row
+// makes of it.
+struct IssueCase {
+    std::string what;
+    std::function<void(std::vector<unsigned char>&, const Layout&)> damage;
+    // Refused naming these; empty: mended, every sub-file its own.
+    std::vector<std::string> refusedNaming;
+};
+
+} // namespace
+
+// The damages an audit found mended by a guess, each with two readings or
+// with one the bytes tell: three pictures' slots rotated, two exchanged
+// with a size cut, a picture, another and a PNG rotated, a sound or a
+// picture and a film exchanged with the first's size set, a book's entry
+// renamed.
+TEST_F(MendReadings, TheAuditsDamagesAreRefusedOrMendedByTheirOwnBytes)
+{
+    const Layout lay(media);
+    auto at = [&](const std::string& name) {
+        const Layout::Entry* e = Find(lay, name);
+        EXPECT_NE(e, nullptr) << name;
+        static const Layout::Entry none;
+        return e ? *e : none;
+    };
+    std::string book;
+    for (const auto& e : lay.entries)
+        if (book.empty() && Ext(e.name) == "NAV")
+            book = e.name;
+    ASSERT_FALSE(book.empty());
+    const std::vector<IssueCase> cases = {
+        {"TITLE takes HOTSPOT's slot, HOTSPOT PAL8's, PAL8 TITLE's",
+         [&](std::vector<unsigned char>& b, const Layout& l) {
+             l.PutWord(b, at("TITLE.BMP").index, 268, static_cast<uint32_t>(at("HOTSPOT.BMP").slot));
+             l.PutWord(b, at("HOTSPOT.BMP").index, 268, static_cast<uint32_t>(at("PAL8.BMP").slot));
+             l.PutWord(b, at("PAL8.BMP").index, 268, static_cast<uint32_t>(at("TITLE.BMP").slot));
+         },
+         {"TITLE.BMP", "HOTSPOT.BMP", "PAL8.BMP"}},
+        {"TITLE and HOTSPOT exchange their slots, HOTSPOT's size set to 60000",
+         [&](std::vector<unsigned char>& b, const Layout& l) {
+             l.PutWord(b, at("TITLE.BMP").index, 268, static_cast<uint32_t>(at("HOTSPOT.BMP").slot));
+             l.PutWord(b, at("HOTSPOT.BMP").index, 268, static_cast<uint32_t>(at("TITLE.BMP").slot));
+             l.PutWord(b, at("HOTSPOT.BMP").index, 272, 60000u);
+         },
+         {"TITLE.BMP", "HOTSPOT.BMP"}},
+        {"ANIM and DOTS exchange their slots, ANIM's size cut by one",
+         [&](std::vector<unsigned char>& b, const Layout& l) {
+             l.PutWord(b, at("ANIM.GIF").index, 268, static_cast<uint32_t>(at("DOTS.GIF").slot));
+             l.PutWord(b, at("DOTS.GIF").index, 268, static_cast<uint32_t>(at("ANIM.GIF").slot));
+             l.PutWord(b, at("ANIM.GIF").index, 272, static_cast<uint32_t>(at("ANIM.GIF").size - 1));
+         },
+         {"ANIM.GIF", "DOTS.GIF"}},
+        {"TITLE takes HOTSPOT's slot, HOTSPOT ALPHA's, ALPHA TITLE's",
+         [&](std::vector<unsigned char>& b, const Layout& l) {
+             l.PutWord(b, at("TITLE.BMP").index, 268, static_cast<uint32_t>(at("HOTSPOT.BMP").slot));
+             l.PutWord(b, at("HOTSPOT.BMP").index, 268, static_cast<uint32_t>(at("ALPHA.PNG").slot));
+             l.PutWord(b, at("ALPHA.PNG").index, 268, static_cast<uint32_t>(at("TITLE.BMP").slot));
+         },
+         {"TITLE.BMP", "HOTSPOT.BMP", "ALPHA.PNG"}},
+        // The sample holds the same sound under another name: the kind
+        // alone ties NARRATE to sectors when it takes both another slot
+        // and another size.
+        {"NARRATE and CLIP exchange their slots, NARRATE's size set to 100000",
+         [&](std::vector<unsigned char>& b, const Layout& l) {
+             l.PutWord(b, at("NARRATE.WAV").index, 268, static_cast<uint32_t>(at("CLIP.AVI").slot));
+             l.PutWord(b, at("CLIP.AVI").index, 268, static_cast<uint32_t>(at("NARRATE.WAV").slot));
+             l.PutWord(b, at("NARRATE.WAV").index, 272, 100000u);
+         },
+         {"NARRATE.WAV", "CLIP.AVI"}},
+        // Only the kind ties ALPHA to its sectors when it takes both
+        // another slot and another size, and the sample has pictures of
+        // that kind under other names.
+        {"ALPHA and CLIP exchange their slots, ALPHA's size set to 100000",
+         [&](std::vector<unsigned char>& b, const Layout& l) {
+             l.PutWord(b, at("ALPHA.PNG").index, 268, static_cast<uint32_t>(at("CLIP.AVI").slot));
+             l.PutWord(b, at("CLIP.AVI").index, 268, static_cast<uint32_t>(at("ALPHA.PNG").slot));
+             l.PutWord(b, at("ALPHA.PNG").index, 272, 100000u);
+         },
+         {"ALPHA.PNG", "CLIP.AVI"}},
+        // TITLE's picture is in the sample under another name too: its
+        // kind and length tie it to either.
+        {"TITLE and CLIP exchange their slots",
+         [&](std::vector<unsigned char>& b, const Layout& l) {
+             l.PutWord(b, at("TITLE.BMP").index, 268, static_cast<uint32_t>(at("CLIP.AVI").slot));
+             l.PutWord(b, at("CLIP.AVI").index, 268, static_cast<uint32_t>(at("TITLE.BMP").slot));
+         },
+         {"TITLE.BMP", "CLIP.AVI"}},
+        // Kinds and lengths tell: each takes its own slot back.
+        {"ANIM and CLIP exchange their slots",
+         [&](std::vector<unsigned char>& b, const Layout& l) {
+             l.PutWord(b, at("ANIM.GIF").index, 268, static_cast<uint32_t>(at("CLIP.AVI").slot));
+             l.PutWord(b, at("CLIP.AVI").index, 268, static_cast<uint32_t>(at("ANIM.GIF").slot));
+         },
+         {}},
+        {"a listed book renamed by one byte",
+         [&](std::vector<unsigned char>& b, const Layout& l) {
+             std::string name = book;
+             name.back() = 'W';
+             l.PutName(b, at(book).index, name);
+         },
+         {}},
+    };
+    const std::string soundPath = dir.file("sound.qxc");
+    WriteBytes(soundPath, media);
+    const std::map<std::string, std::string> before = SubFiles(soundPath);
+    for (const IssueCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<unsigned char> bytes = media;
+        c.damage(bytes, lay);
+        const std::string path = dir.file("issue.qxc");
+        WriteBytes(path, bytes);
+        MessageRecorder boxes;
+        std::vector<CString> told;
+        BOOL bMended = FALSE;
+        std::string undecided;
+        {
+            CPmtStore store;
+            ASSERT_TRUE(store.Open(path.c_str(), TRUE) && CPmtStoreCheck::LoadTablesToMend(store));
+            CPmtStoreCheck check(store);
+            bMended = check.Mend(told);
+            for (const CString& line : check.Undecided())
+                undecided += std::string(line.GetString()) + "\n";
+            if (bMended)
+                WriteSubFile(store, "ADDED.PG", PageFile(77, 78, 900));
+            store.Close();
+        }
+        std::string text;
+        for (const CString& line : told)
+            text += std::string(line.GetString()) + "\n";
+        if (!c.refusedNaming.empty()) {
+            EXPECT_FALSE(bMended) << text;
+            for (const std::string& name : c.refusedNaming)
+                EXPECT_NE(undecided.find("\"" + name + "\""), std::string::npos) << name << " is not named:\n" << undecided;
+            continue;
+        }
+        ASSERT_TRUE(bMended) << undecided;
+        EXPECT_FALSE(text.empty());
+        std::map<std::string, std::string> after = SubFiles(path);
+        after.erase("ADDED.PG");
+        EXPECT_EQ(after.size(), before.size()) << text;
+        for (const auto& [name, content] : before) {
+            ASSERT_EQ(after.count(name), 1u) << name << " is gone; told:\n" << text;
+            EXPECT_TRUE(after.at(name) == content) << name << " is not its own bytes; told:\n" << text;
+        }
+    }
+}
