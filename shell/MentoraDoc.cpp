@@ -1392,8 +1392,9 @@ BOOL CMentoraDoc::BeginEditing()
     const CString strWork = m_strWorkFolder + "/" + kWorkFile;
     // The damage the course file was found with when it was opened was told
     // then: what the copy's mend does with it follows on.
-    const bool bToldAtOpen = m_Store.ToldDamage();
+    const bool bToldAtOpen = m_Store.ToldDamage() || !m_strReadFolder.IsEmpty();
     m_Store.Close();
+    DropReadCopy();
     platform::TakeLastWriteError();
     // The copy is the user's own to write, whatever the course file's
     // permissions (a read-only course is edited too).
@@ -1426,7 +1427,8 @@ BOOL CMentoraDoc::BeginEditing()
     // Before the first write into the copy: without the record nothing that
     // nothing names is ever taken for the program's own.
     WriteKeptRecord(m_Store, m_strWorkFolder);
-    if (!told.empty()) {
+    // (Told already, as the course was read from a copy mended alike.)
+    if (!told.empty() && told != m_toldAtRead) {
         ErrorBox((bToldAtOpen ? "What was found in the course file " + m_strCoursePath + " is mended in the copy being edited:"
                               : "The course file " + m_strCoursePath + " is damaged. In the copy being edited it is mended:") +
                  Lines(told) + "\nThe course file changes only when the course is saved.");
@@ -1459,8 +1461,54 @@ void CMentoraDoc::NoteCourseVersion()
     platform::VersionOfFile(platform::NativePath(m_strCoursePath.GetString()), m_CourseVersion);
 }
 
+BOOL CMentoraDoc::ReadMendedCopy(const CString& strPath, std::vector<CString>& told)
+{
+    told.clear();
+    DropReadCopy();
+    // A sound course is read as it is (its tables read once more, quietly).
+    {
+        const QuietModals quiet;
+        try {
+            CPmtStore probe;
+            if (!probe.Open(strPath, FALSE) || !probe.LoadTables() || CPmtStoreCheck(probe).Check().empty())
+                return FALSE;
+        } catch (CException* e) {
+            e->Delete();
+            return FALSE;
+        } catch (const std::bad_alloc&) {
+            return FALSE;
+        }
+    }
+    DWORD dwError = 0;
+    if (!MakeWorkFolderAs(m_ReadLock, m_ReadEntry, m_strReadFolder, &dwError))
+        return FALSE;
+    const CString strCopy = m_strReadFolder + "/" + kWorkFile;
+    std::vector<CString> undecided;
+    if (platform::CopyFileWithMode(platform::NativePath(strPath.GetString()), platform::NativePath(strCopy.GetString()),
+                                   false, 0600) != 0 ||
+        !MendWorkingCopy(strCopy, told, nullptr, &undecided) || !undecided.empty() || told.empty()) {
+        // What only a guess could mend is read as it is, and told as the
+        // store finds it.
+        told.clear();
+        DropReadCopy();
+        return FALSE;
+    }
+    return TRUE;
+}
+
+void CMentoraDoc::DropReadCopy()
+{
+    if (m_ReadLock.m_hFile != CFile::hFileNull)
+        m_ReadLock.Close();
+    if (!m_strReadFolder.IsEmpty())
+        platform::RemoveMadeFolder(m_ReadEntry, WorkFolderRule(), true);
+    m_ReadEntry = {};
+    m_strReadFolder.Empty();
+}
+
 void CMentoraDoc::DropWorkingCopy()
 {
+    DropReadCopy();
     ForgetPageBeforePause();
     // Editing ends: another run may edit the course file now.
     m_CourseLock.Release();
@@ -1636,11 +1684,16 @@ BOOL CMentoraDoc::OnOpenDocument(LPCTSTR lpszPathName)
     m_strWorkingPath = strPath;
     // The course file is only ever read; editing starts on a working copy
     // once the view has checked the course's passwords. Damage found in it
-    // is told once for this opening.
+    // is told once for this opening. A store that fails its check is read
+    // as editing would mend it, and what was mended is told in one message.
+    std::vector<CString> mended;
+    if (ReadMendedCopy(strPath, mended))
+        m_strWorkingPath = m_strReadFolder + "/" + kWorkFile;
+    m_toldAtRead = mended;
     m_Store.SetCourseName(CString());
     m_Store.SetCourseName(m_strCoursePath);
     NamePagesOf(m_Store);
-    BOOL bResult = m_Store.Open(strPath, FALSE);
+    BOOL bResult = m_Store.Open(m_strWorkingPath, FALSE);
     if (bResult == 1) {
         bResult = m_Store.LoadTables();
         if (bResult == 1) {
@@ -1653,6 +1706,9 @@ BOOL CMentoraDoc::OnOpenDocument(LPCTSTR lpszPathName)
             NoteCourseVersion();
             UpdateTitle();
             SetPathName(m_strCoursePath, TRUE);
+            if (!mended.empty())
+                ErrorBox("The course file " + m_strCoursePath + " is damaged. It is read as it will be mended when it is edited:" +
+                         Lines(mended) + "\nThe course file itself is not changed.");
         } else {
             m_Store.Close();
         }

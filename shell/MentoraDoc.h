@@ -10,6 +10,8 @@
 // course is edited.
 #pragma once
 
+#include <vector>
+
 #include "platform/core/File.h"
 #include "platform/core/FileSystem.h"
 #include "platform/core/MadeFiles.h"
@@ -254,6 +256,17 @@ private:
     CString m_strWorkFolder;
     platform::MadeEntry m_WorkEntry;
     CFile m_WorkLock;
+    // A course file whose store is damaged is read as editing would mend
+    // it: from a mended copy in a folder of the run's own (empty when the
+    // course file itself is read). The course file is never written.
+    CString m_strReadFolder;
+    platform::MadeEntry m_ReadEntry;
+    CFile m_ReadLock;
+    BOOL ReadMendedCopy(const CString& strPath, std::vector<CString>& told);
+    // What reading the mended copy told: editing that mends the course
+    // file alike says it no more.
+    std::vector<CString> m_toldAtRead;
+    void DropReadCopy();
     // Held while this run edits the course file: the lock ends with the
     // run, however it ends.
     CourseHold m_CourseLock;

@@ -79,11 +79,35 @@ CString PageNameOfRecord(const std::vector<unsigned char>& bytes)
     return name;
 }
 
+// Whether a record (at p, n bytes on) is the first of a file of its own: a
+// page's record, which names its book and page, or a book's, which names
+// the book. A page or a book writes it once, first; met after another
+// record, it starts another file, and the records before it end there.
+bool OpensAFile(const unsigned char* p, size_t n)
+{
+    if (n < 16 || std::memcmp(p, "CHK", 3) != 0)
+        return false;
+    return std::memcmp(p + 4, "PAGEDATA", 9) == 0 || std::memcmp(p + 4, "NAV_CHK", 8) == 0;
+}
+
 // Whether a sub-file's bytes say they are the sub-file of that name: 1 they
 // do, 0 they say they are another, -1 they do not tell (no page, or no page
 // record that can be read).
 int NamesItself(const CString& strName, const std::vector<unsigned char>& bytes)
 {
+    if (strName.GetLength() > 4 && strName.Right(4).CompareNoCase(".NAV") == 0) {
+        // A book's first record is its own; it does not say which book it
+        // is, but a whole record of another kind says it is none.
+        CDataChunk record;
+        if (bytes.size() >= 3 && std::memcmp(bytes.data(), "CHK", 3) == 0 &&
+            record.LoadFromBlock(bytes.data(), static_cast<int>(std::min<size_t>(bytes.size(), INT_MAX))) &&
+            record.GetName() != "NAV_CHK")
+            return 0;
+        return -1;
+    }
+    if (strName.GetLength() > 4 && strName.Right(4).CompareNoCase(".CFG") == 0)
+        // The settings' records are no page's nor book's.
+        return bytes.size() >= 16 && OpensAFile(bytes.data(), bytes.size()) ? 0 : -1;
     if (strName.GetLength() <= 3 || strName.Right(3).CompareNoCase(".PG") != 0)
         return -1;
     const CString strOwn = PageNameOfRecord(bytes);
@@ -98,17 +122,6 @@ int NamesItself(const CString& strName, const std::vector<unsigned char>& bytes)
         return -1;
     }
     return strOwn.CompareNoCase(strName) == 0 ? 1 : 0;
-}
-
-// Whether a record (at p, n bytes on) is the first of a file of its own: a
-// page's record, which names its book and page, or a book's, which names
-// the book. A page or a book writes it once, first; met after another
-// record, it starts another file, and the records before it end there.
-bool OpensAFile(const unsigned char* p, size_t n)
-{
-    if (n < 16 || std::memcmp(p, "CHK", 3) != 0)
-        return false;
-    return std::memcmp(p + 4, "PAGEDATA", 9) == 0 || std::memcmp(p + 4, "NAV_CHK", 8) == 0;
 }
 
 // Where the records of a sub-file end: the packed form's stream, or the last
@@ -209,9 +222,6 @@ size_t FillTextStart(int nSector, const unsigned char* p, size_t n)
     return nStart;
 }
 
-// The fewest bytes of the store's fill text taken for it where it ends a
-// chain: fewer may be a sub-file's own last bytes that look like it.
-constexpr size_t kLeastFillRun = 16;
 
 // What a sub-file's own bytes say of its length, read from its start: the
 // page's records (each whole with its check sum), or a picture's, film's or
@@ -506,7 +516,23 @@ int KindMatches(const CString& strName, const std::vector<unsigned char>& b)
         bMatch = starts("CHK", 3); // books and settings: the program's own records
     else
         return bKnownKind ? 0 : -1;
+    // A book or the settings are the program's own records, whatever else
+    // the bytes are.
+    if (strExt == "NAV" || strExt == "CFG")
+        return bMatch ? 1 : 0;
     return bMatch ? 1 : bKnownKind ? 0 : -1;
+}
+
+// Whether a name's extension is of a kind whose bytes the program knows.
+bool KnownKindName(const CString& strName)
+{
+    const int nDot = strName.ReverseFind('.');
+    CString strExt = nDot >= 0 ? strName.Mid(nDot + 1) : CString();
+    strExt.MakeUpper();
+    for (const char* pszKnown : {"PG", "BMP", "PNG", "GIF", "JPG", "JPEG", "AVI", "WAV", "MPG", "MPEG", "NAV", "CFG"})
+        if (strExt == pszKnown)
+            return true;
+    return false;
 }
 
 // The extension of a recovered sub-file by what its first bytes are: page
@@ -1063,22 +1089,6 @@ std::vector<int> CPmtStoreCheck::LooseRestsWhere(const std::vector<int>& chain, 
     return heads;
 }
 
-long long CPmtStoreCheck::FillStart(int nSlot) const
-{
-    const std::vector<int>& chain = m_chains[static_cast<size_t>(nSlot)].sectors;
-    const long long S = m_store.m_nSectorSize;
-    const long long nHeld = HeldBytes(nSlot);
-    if (chain.empty() || nHeld != S * static_cast<long long>(chain.size()))
-        return -1;
-    const std::vector<unsigned char> last = SectorBytes({chain.back()}, S);
-    if (static_cast<long long>(last.size()) != S)
-        return -1;
-    const size_t nStart = FillTextStart(chain.back(), last.data(), last.size());
-    if (last.size() - nStart < std::min<size_t>(kLeastFillRun, last.size()))
-        return -1;
-    return S * (static_cast<long long>(chain.size()) - 1) + static_cast<long long>(nStart);
-}
-
 int CPmtStoreCheck::ChainFits(const CString& strName, int nSlot, long long nSize) const
 {
     if (nSlot < 0 || static_cast<size_t>(nSlot) >= m_chains.size())
@@ -1120,17 +1130,9 @@ int CPmtStoreCheck::ChainFits(const CString& strName, int nSlot, long long nSize
             bSays = true;
         }
     }
-    if (!bSays) {
-        // Bytes whose own structure does not tell their end: the store
-        // writes a sub-file into its own fill, which begins where the
-        // sub-file's last byte ends.
-        const long long nFill = FillStart(nSlot);
-        if (nFill >= 0) {
-            if (nFill != nSize)
-                return -1;
-            bSays = true;
-        }
-    }
+    // (Bytes whose own structure does not tell their end say nothing of
+    // it: what follows them in their last sector may read like the store's
+    // fill, or like anything else, and proves nothing.)
     return bSays ? 1 : 0;
 }
 
@@ -1222,7 +1224,12 @@ std::vector<CPmtStoreCheck::Exchange> CPmtStoreCheck::Exchanges() const
                 if (sectorsFor(nSizeA) != length(onA) || sectorsFor(nSizeB) != length(onB) ||
                     KindMatches(a.strName, head(onA)) == 0 || KindMatches(b.strName, head(onB)) == 0)
                     continue;
-                if (ChainFits(a.strName, nSlotA, nSizeA) == 1 && ChainFits(b.strName, nSlotB, nSizeB) == 1) {
+                // Each reads as its own, or nothing in its bytes says it is
+                // not (bytes of no kind known here), and one's own bytes say
+                // it is: the exchange makes the course whole.
+                const int nFitsA = ChainFits(a.strName, nSlotA, nSizeA);
+                const int nFitsB = ChainFits(b.strName, nSlotB, nSizeB);
+                if (nFitsA >= 0 && nFitsB >= 0 && (nFitsA == 1 || nFitsB == 1)) {
                     ++nFits;
                     nSwap = nTry;
                 }
@@ -1237,53 +1244,613 @@ std::vector<CPmtStoreCheck::Exchange> CPmtStoreCheck::Exchanges() const
     return found;
 }
 
-std::map<int, long long> CPmtStoreCheck::FillAfterContent() const
+int CPmtStoreCheck::Fit(const CString& strName, int nSlot, long long nSize) const
 {
-    std::map<int, long long> cut;
+    if (nSlot < 0 || static_cast<size_t>(nSlot) >= m_chains.size() || nSlot == m_store.m_nDirSlot)
+        return -1;
+    const std::vector<int>& chain = m_chains[static_cast<size_t>(nSlot)].sectors;
     const long long S = m_store.m_nSectorSize;
+    const long long nHeld = HeldBytes(nSlot);
+    if (chain.empty() || !m_chains[static_cast<size_t>(nSlot)].bSound || nSize < 0 || nSize > nHeld ||
+        std::max<long long>(1, (nSize + S - 1) / S) != static_cast<long long>(chain.size()))
+        return -1;
+    const std::vector<unsigned char> head = SectorBytes(chain, std::min<long long>(nHeld, S));
+    const int nKind = KindMatches(strName, head);
+    if (head.empty() || nKind == 0)
+        return -1;
+    // A name of a kind the program knows on bytes of none it knows.
+    if (KnownKindName(strName) && nKind != 1)
+        return -1;
+    const bool bRecords = head.size() >= 3 && (std::memcmp(head.data(), "CHK", 3) == 0 || head[0] == '!');
+    const std::vector<unsigned char> all =
+        SectorBytes(chain, bRecords ? std::min<long long>(nHeld, kMostInflated) : nHeld);
+    const int nNames = NamesItself(strName, all);
+    if (nNames == 0)
+        return -1;
+    const OwnLength own = LengthOfContent(all);
+    if (bRecords) {
+        // Records whole with their check sums to the size, and none that
+        // runs on whole past it.
+        const std::vector<unsigned char> upTo(all.begin(), all.begin() + static_cast<long>(std::min<long long>(
+                                                                             nSize, static_cast<long long>(all.size()))));
+        if (nSize == 0 || RecordsWhole(upTo) != 1 || (head[0] == 'C' && RecordsEnd(upTo) != nSize))
+            return -1;
+        if (head[0] == 'C' && WholeRecordsEnd(all) > nSize)
+            return -1;
+        return nKind == 1 && (nNames == 1 || strName.Right(3).CompareNoCase(".PG") != 0) ? 1 : 0;
+    }
+    if (own.bKnown && (own.bEnded || !own.bWalked) && own.nLength > 0) {
+        // A length its own bytes state: past the size, they are not
+        // whole; short of it, what follows may be another program's.
+        if (own.nLength > nSize)
+            return -1;
+        return own.nLength == nSize && nKind == 1 ? 1 : 0;
+    }
+    return 0;
+}
+
+int CPmtStoreCheck::ExplainEntries(std::vector<CString>& told)
+{
+    const long long S = m_store.m_nSectorSize;
+    // The entries in use and the chains they may hold: each entry alone on
+    // a sound chain of a slot, or on none.
+    std::map<int, int> namers;
+    for (const Entry& e : m_entries)
+        if (e.nState == PMT_ENTRY_IN_USE && e.bNameEnds && e.nSlot >= 0)
+            ++namers[e.nSlot];
+    // Damaged entries, names held twice and slots named twice are weighed
+    // by the mend's other steps.
+    for (const Entry& e : m_entries)
+        if (e.nState == PMT_ENTRY_IN_USE && e.bNameEnds && e.nSlot >= 0 && namers[e.nSlot] > 1)
+            return 0;
+    if (!NamedTwice().empty() || !KeptByDamagedState().empty())
+        return 0;
+    // Runs of sectors in no slot: links were damaged, which the fields of
+    // entries do not explain.
+    for (const auto& [nHead, run] : LooseChains())
+        if (run.nSlot < 0)
+            return 0;
+    struct Place {
+        int nSlot = -1;
+        long long nSize = 0;
+    };
+    std::vector<const Entry*> all;
+    for (const Entry& e : m_entries)
+        if (e.nState == PMT_ENTRY_IN_USE && e.bNameEnds)
+            all.push_back(&e);
+    auto fits = [&](const Entry& e, const Place& at) { return Fit(e.strName, at.nSlot, at.nSize); };
+    // The slots that hold a chain: each entry's, and those no entry names.
+    std::vector<int> slots;
+    for (int nSlot = 0; nSlot < m_store.m_nSlots; ++nSlot)
+        if (nSlot != m_store.m_nDirSlot && !m_chains[static_cast<size_t>(nSlot)].sectors.empty() &&
+            m_chains[static_cast<size_t>(nSlot)].bSound)
+            slots.push_back(nSlot);
+    std::map<int, const Entry*> onSlot;
+    for (const Entry* e : all)
+        onSlot[e->nSlot] = e;
+    // The length each chain's own bytes state, where they state one.
+    std::map<int, long long> stated;
+    for (int nSlot : slots) {
+        const std::vector<int>& chain = m_chains[static_cast<size_t>(nSlot)].sectors;
+        const std::vector<unsigned char> bytes = SectorBytes(chain, std::min<long long>(HeldBytes(nSlot), kMostInflated));
+        if (bytes.size() >= 3 && std::memcmp(bytes.data(), "CHK", 3) == 0) {
+            // (Records that run on past the chain state nothing: it was
+            // cut, which no field of an entry explains.)
+            if (SaidLength(bytes) < 0)
+                stated[nSlot] = WholeRecordsEnd(bytes);
+            continue;
+        }
+        const OwnLength own = LengthOfContent(SectorBytes(chain, HeldBytes(nSlot)));
+        if (own.bKnown && (own.bEnded || !own.bWalked) && own.nLength > 0)
+            stated[nSlot] = own.nLength;
+    }
+    std::vector<const Entry*> broken;
+    for (const Entry* e : all)
+        if (fits(*e, Place {e->nSlot, e->nSize}) < 0)
+            broken.push_back(e);
+    if (broken.empty())
+        return 0;
+    // The places each entry could take, and the entries those places
+    // would move: a size its sectors' own bytes state, or another entry's;
+    // the slot of another chain whose bytes say they are its (at its size,
+    // or at the length they state).
+    auto bKnownName = [&](const Entry& e) { return KnownKindName(e.strName); };
+    std::vector<const Entry*> pool(broken);
+    std::map<const Entry*, std::vector<Place>> options;
+    for (size_t k = 0; k < pool.size() && pool.size() <= 24; ++k) {
+        const Entry& e = *pool[k];
+        std::vector<Place>& opts = options[&e];
+        std::set<long long> sizes = {e.nSize};
+        for (const Entry* o : all)
+            sizes.insert(o->nSize);
+        for (int nSlot : slots) {
+            std::set<long long> tries = sizes;
+            if (stated.count(nSlot))
+                tries.insert(stated.at(nSlot));
+            for (long long nSize : tries) {
+                // (What the bytes do not contradict: the fewest damages,
+                // and one way alone, decide below. Where nothing in them
+                // tells, only a place one that does not fit left, or no
+                // one's, is taken.)
+                const int nFit = fits(e, Place {nSlot, nSize});
+                if (nFit < 0)
+                    continue;
+                const auto holder = onSlot.find(nSlot);
+                if (nFit == 0 && nSlot != e.nSlot && holder != onSlot.end() &&
+                    std::find(broken.begin(), broken.end(), holder->second) == broken.end())
+                    continue;
+                // A size changed to one the bytes do not state is a guess,
+                // unless they are of a kind that states none.
+                if (nFit == 0 && nSize != e.nSize && bKnownName(e))
+                    continue;
+                opts.push_back(Place {nSlot, nSize});
+                const auto other = onSlot.find(nSlot);
+                if (other != onSlot.end() && other->second != &e &&
+                    std::find(pool.begin(), pool.end(), other->second) == pool.end())
+                    pool.push_back(other->second);
+            }
+        }
+    }
+    if (pool.size() > 24) {
+        // Too many entries could be theirs to weigh: no reading is told.
+        CString strNames;
+        for (size_t k = 0; k < broken.size(); ++k)
+            strNames += (k == 0 ? "" : k + 1 == broken.size() ? " and " : ", ") + Named(broken[k]->strName, true);
+        if (strNames.GetLength() > 0 && strNames[0] >= 'a' && strNames[0] <= 'z')
+            strNames = CString(static_cast<char>(strNames[0] - 'a' + 'A')) + strNames.Mid(1);
+        CString text;
+        text.Format("%s do not fit their sectors, and too many of the course's entries could be theirs to tell "
+                    "which.",
+                    strNames.GetString());
+        m_undecided.push_back(text);
+        return -1;
+    }
+    // Every way of placing the entries of the pool on distinct slots (a
+    // slot of an entry outside the pool stays its), by its cost: each
+    // changed size, each slot an entry leaves (a ring of k slots turned
+    // costs k - 1: exchanges), two sizes exchanged counting once.
+    std::set<int> taken;
+    for (const Entry* e : all)
+        if (std::find(pool.begin(), pool.end(), e) == pool.end())
+            taken.insert(e->nSlot);
+    std::vector<Place> choice(pool.size());
+    std::vector<std::vector<Place>> best;
+    int nBest = INT_MAX;
+    auto cost = [&]() {
+        int nCost = 0;
+        std::map<int, size_t> leaves; // old slot -> entry
+        for (size_t i = 0; i < pool.size(); ++i)
+            leaves[pool[i]->nSlot] = i;
+        std::vector<char> seen(pool.size(), 0);
+        for (size_t i = 0; i < pool.size(); ++i) {
+            if (seen[i] || choice[i].nSlot == pool[i]->nSlot)
+                continue;
+            // Follow where it goes: a ring back to it costs one less.
+            size_t j = i;
+            int nLen = 0;
+            bool bRing = false;
+            while (!seen[j] && choice[j].nSlot != pool[j]->nSlot) {
+                seen[j] = 1;
+                ++nLen;
+                const auto next = leaves.find(choice[j].nSlot);
+                if (next == leaves.end())
+                    break;
+                j = next->second;
+                if (j == i) {
+                    bRing = true;
+                    break;
+                }
+            }
+            nCost += bRing ? nLen - 1 : nLen;
+        }
+        // Sizes: those that went round among the entries count as slots
+        // do; one that is no entry's own costs one.
+        std::vector<char> counted(pool.size(), 0);
+        for (size_t i = 0; i < pool.size(); ++i) {
+            if (counted[i] || choice[i].nSize == pool[i]->nSize)
+                continue;
+            size_t j = i;
+            int nLen = 0;
+            bool bRing = false;
+            while (!counted[j] && choice[j].nSize != pool[j]->nSize) {
+                counted[j] = 1;
+                ++nLen;
+                size_t next = pool.size();
+                for (size_t k = 0; k < pool.size() && next == pool.size(); ++k)
+                    if (!counted[k] || k == i)
+                        if (pool[k]->nSize == choice[j].nSize && choice[k].nSize != pool[k]->nSize)
+                            next = k;
+                if (next == pool.size())
+                    break;
+                j = next;
+                if (j == i) {
+                    bRing = true;
+                    break;
+                }
+            }
+            nCost += bRing ? nLen - 1 : nLen;
+        }
+        return nCost;
+    };
+    long long nSteps = 0;
+    int nChanged = 0;
+    std::function<void(size_t)> place = [&](size_t i) {
+        // Each changed entry costs at least half a damage (two in a ring
+        // of exchanges cost one).
+        if (++nSteps > 1000000 || (nChanged + 1) / 2 > nBest)
+            return;
+        if (i == pool.size()) {
+            const int nCost = cost();
+            if (nCost < nBest) {
+                nBest = nCost;
+                best.clear();
+            }
+            if (nCost == nBest && best.size() < 2)
+                best.push_back(choice);
+            return;
+        }
+        for (const Place& at : options[pool[i]]) {
+            if (taken.count(at.nSlot))
+                continue;
+            taken.insert(at.nSlot);
+            choice[i] = at;
+            const int nChange = at.nSlot != pool[i]->nSlot || at.nSize != pool[i]->nSize ? 1 : 0;
+            nChanged += nChange;
+            place(i + 1);
+            nChanged -= nChange;
+            taken.erase(at.nSlot);
+        }
+    };
+    // (An entry of the pool that was not broken may keep its place, as it
+    // is: tried first.)
+    for (const Entry* e : pool) {
+        std::vector<Place>& opts = options[e];
+        opts.erase(std::remove_if(opts.begin(), opts.end(),
+                                  [&](const Place& at) { return at.nSlot == e->nSlot && at.nSize == e->nSize; }),
+                   opts.end());
+        if (std::find(broken.begin(), broken.end(), e) == broken.end())
+            opts.insert(opts.begin(), Place {e->nSlot, e->nSize});
+    }
+    place(0);
+    if (best.empty())
+        return 0; // nothing here explains it: the other steps weigh it
+    CString text;
+    auto names = [&](const std::vector<size_t>& which, const std::vector<const Entry*>& extra = {}) {
+        // With them, the entries of kinds that state no length whose
+        // sizes or sectors could be theirs: nothing in those tells.
+        std::vector<const Entry*> named;
+        for (size_t k : which)
+            named.push_back(pool[k]);
+        for (const Entry* o : extra)
+            if (std::find(named.begin(), named.end(), o) == named.end())
+                named.push_back(o);
+        auto sectors = [&](const Entry* e) {
+            return static_cast<long long>(m_chains[static_cast<size_t>(e->nSlot)].sectors.size());
+        };
+        auto need = [&](long long n) { return std::max<long long>(1, (std::max<long long>(n, 0) + S - 1) / S); };
+        // Where one of them is of such a kind, any other such may be.
+        const bool bAny = std::any_of(which.begin(), which.end(), [&](size_t k) { return !KnownKindName(pool[k]->strName); });
+        for (const Entry* o : all)
+            if (!KnownKindName(o->strName) && std::find(named.begin(), named.end(), o) == named.end() &&
+                (bAny || std::any_of(which.begin(), which.end(), [&](size_t k) {
+                     const Entry* e = pool[k];
+                     return o->nSize == e->nSize || need(o->nSize) == sectors(e) || need(e->nSize) == sectors(o);
+                 })))
+                named.push_back(o);
+        CString strNames;
+        for (size_t k = 0; k < named.size(); ++k)
+            strNames += (k == 0 ? "" : k + 1 == named.size() ? " and " : ", ") + Named(named[k]->strName, true);
+        if (strNames.GetLength() > 0 && strNames[0] >= 'a' && strNames[0] <= 'z')
+            strNames = CString(static_cast<char>(strNames[0] - 'a' + 'A')) + strNames.Mid(1);
+        return strNames;
+    };
+    if (nSteps > 1000000) {
+        // Too many ways to weigh: the damage is wider than one reading
+        // can be told for.
+        std::vector<size_t> involved;
+        for (size_t i = 0; i < pool.size(); ++i)
+            if (std::find(broken.begin(), broken.end(), pool[i]) != broken.end())
+                involved.push_back(i);
+        text.Format("%s do not fit their sectors, and too many of the course's entries could be theirs to tell "
+                    "which.",
+                    names(involved).GetString());
+        m_undecided.push_back(text);
+        return -1;
+    }
+    if (best.size() > 1) {
+        // Two explanations of as few damages: every entry either changes,
+        // and every other whose name says the same kind.
+        std::vector<size_t> involved;
+        for (size_t i = 0; i < pool.size(); ++i)
+            for (const std::vector<Place>& b : best)
+                if ((b[i].nSlot != pool[i]->nSlot || b[i].nSize != pool[i]->nSize) &&
+                    std::find(involved.begin(), involved.end(), i) == involved.end())
+                    involved.push_back(i);
+        const std::vector<size_t> changed = involved;
+        for (size_t i = 0; i < pool.size(); ++i) {
+            const int nA = pool[i]->strName.ReverseFind('.');
+            for (size_t c : changed) {
+                const int nB = pool[c]->strName.ReverseFind('.');
+                if (nA >= 0 && nB >= 0 && pool[i]->strName.Mid(nA).CompareNoCase(pool[c]->strName.Mid(nB)) == 0 &&
+                    std::find(involved.begin(), involved.end(), i) == involved.end())
+                    involved.push_back(i);
+            }
+        }
+        // And those left as they are whose sizes the readings move: the
+        // sizes may have gone round through them.
+        std::set<long long> moving;
+        for (const std::vector<Place>& b : best)
+            for (size_t i = 0; i < pool.size(); ++i)
+                if (b[i].nSize != pool[i]->nSize) {
+                    moving.insert(b[i].nSize);
+                    moving.insert(pool[i]->nSize);
+                }
+        std::vector<const Entry*> extra;
+        for (const Entry* o : all)
+            if (moving.count(o->nSize))
+                extra.push_back(o);
+        text.Format("%s do not fit their sectors, and more than one reading of their sectors and sizes explains "
+                    "it; nothing in the sectors tells which.",
+                    names(involved, extra).GetString());
+        m_undecided.push_back(text);
+        return -1;
+    }
+    const std::vector<Place>& b = best.front();
+    // An entry that takes both another slot and another size is tied to
+    // its new sectors only by their kind: that is its own where its bytes
+    // name it (a page) or no other entry's name says that kind.
+    {
+        std::vector<size_t> loose;
+        for (size_t i = 0; i < pool.size(); ++i) {
+            if (b[i].nSlot == pool[i]->nSlot && b[i].nSize == pool[i]->nSize)
+                continue;
+            // A changed field where nothing in the bytes tells (a kind that
+            // states nothing) is no one's evidence.
+            if (fits(*pool[i], b[i]) < 1) {
+                loose.push_back(i);
+                continue;
+            }
+            // Moved where another chain would read as its own just as well,
+            // and another name of its kind holds that one: its bytes do not
+            // tell which is its.
+            if (b[i].nSlot != pool[i]->nSlot) {
+                const int nDot = pool[i]->strName.ReverseFind('.');
+                bool bTwin = false;
+                for (const Entry* o : all) {
+                    const int nAt = o->strName.ReverseFind('.');
+                    bTwin = bTwin || (o != pool[i] && o->nSlot != b[i].nSlot && nDot >= 0 && nAt >= 0 &&
+                                      o->strName.Mid(nAt).CompareNoCase(pool[i]->strName.Mid(nDot)) == 0 &&
+                                      fits(*pool[i], Place {o->nSlot, b[i].nSize}) == 1 &&
+                                      NamesItself(pool[i]->strName, SectorBytes(m_chains[static_cast<size_t>(b[i].nSlot)].sectors,
+                                                                                std::min<long long>(HeldBytes(b[i].nSlot), kMostInflated))) != 1);
+                }
+                if (bTwin) {
+                    loose.push_back(i);
+                    continue;
+                }
+            }
+            if (b[i].nSlot == pool[i]->nSlot || b[i].nSize == pool[i]->nSize)
+                continue;
+            const std::vector<int>& chain = m_chains[static_cast<size_t>(b[i].nSlot)].sectors;
+            if (NamesItself(pool[i]->strName, SectorBytes(chain, std::min<long long>(HeldBytes(b[i].nSlot), kMostInflated))) == 1)
+                continue;
+            const int nDot = pool[i]->strName.ReverseFind('.');
+            const CString strExt = nDot >= 0 ? pool[i]->strName.Mid(nDot) : CString();
+            const bool bOthers = std::any_of(all.begin(), all.end(), [&](const Entry* o) {
+                const int nAt = o->strName.ReverseFind('.');
+                return o != pool[i] && nAt >= 0 && o->strName.Mid(nAt).CompareNoCase(strExt) == 0;
+            });
+            if (bOthers || strExt.IsEmpty())
+                loose.push_back(i);
+        }
+        if (!loose.empty()) {
+            // Every entry the explanation changes, and every other whose
+            // name says the kind that tells nothing more.
+            std::vector<size_t> involved;
+            std::vector<size_t> kinds(loose);
+            for (size_t i = 0; i < pool.size(); ++i)
+                if (b[i].nSlot != pool[i]->nSlot || b[i].nSize != pool[i]->nSize)
+                    kinds.push_back(i);
+            for (size_t i = 0; i < pool.size(); ++i) {
+                bool bSameKind = false;
+                for (size_t l : kinds) {
+                    const int nA = pool[i]->strName.ReverseFind('.'), nB = pool[l]->strName.ReverseFind('.');
+                    bSameKind = bSameKind || (nA >= 0 && nB >= 0 &&
+                                              pool[i]->strName.Mid(nA).CompareNoCase(pool[l]->strName.Mid(nB)) == 0);
+                }
+                // (Names of a kind that states nothing may be any part of it.)
+                if (bSameKind || !KnownKindName(pool[i]->strName) || b[i].nSlot != pool[i]->nSlot ||
+                    b[i].nSize != pool[i]->nSize)
+                    involved.push_back(i);
+            }
+            text.Format("%s do not fit their sectors as they are, and nothing in the bytes ties each name to the "
+                        "sectors or the size that would make it whole; nothing tells which is whose.",
+                        names(involved).GetString());
+            m_undecided.push_back(text);
+            return -1;
+        }
+    }
+    // Sizes the explanation gives up that no entry takes, while an entry
+    // of a kind that states no length, left as it is, has a size the
+    // explanation gives another and could as well have had one given up:
+    // the sizes may have gone round through it too.
+    {
+        std::set<long long> given, vacated;
+        for (size_t i = 0; i < pool.size(); ++i)
+            if (b[i].nSize != pool[i]->nSize)
+                given.insert(b[i].nSize);
+        for (size_t i = 0; i < pool.size(); ++i)
+            if (b[i].nSize != pool[i]->nSize &&
+                std::none_of(b.begin(), b.end(), [&](const Place& at) { return at.nSize == pool[i]->nSize; }))
+                vacated.insert(pool[i]->nSize);
+        std::vector<const Entry*> through;
+        for (const Entry* o : all) {
+            const auto at = std::find(pool.begin(), pool.end(), o);
+            if (!given.count(o->nSize) ||
+                (at != pool.end() && b[static_cast<size_t>(at - pool.begin())].nSize != o->nSize))
+                continue;
+            for (long long nSize : vacated)
+                if (fits(*o, Place {o->nSlot, nSize}) >= 0) {
+                    through.push_back(o);
+                    break;
+                }
+        }
+        if (!through.empty()) {
+            CString strNames;
+            std::vector<const Entry*> named;
+            for (size_t i = 0; i < pool.size(); ++i)
+                if (b[i].nSlot != pool[i]->nSlot || b[i].nSize != pool[i]->nSize)
+                    named.push_back(pool[i]);
+            named.insert(named.end(), through.begin(), through.end());
+            for (size_t k = 0; k < named.size(); ++k)
+                strNames += (k == 0 ? "" : k + 1 == named.size() ? " and " : ", ") + Named(named[k]->strName, true);
+            if (strNames.GetLength() > 0 && strNames[0] >= 'a' && strNames[0] <= 'z')
+                strNames = CString(static_cast<char>(strNames[0] - 'a' + 'A')) + strNames.Mid(1);
+            text.Format("%s give sizes that could be one another's, and nothing in the bytes of some of them tells "
+                        "their length; nothing tells which size is whose.",
+                        strNames.GetString());
+            m_undecided.push_back(text);
+            return -1;
+        }
+    }
+    std::vector<size_t> moved, resized;
+    for (size_t i = 0; i < pool.size(); ++i) {
+        if (b[i].nSlot != pool[i]->nSlot)
+            moved.push_back(i);
+        else if (b[i].nSize != pool[i]->nSize)
+            resized.push_back(i);
+    }
+    if (moved.empty() && resized.empty())
+        return 0;
+    std::vector<unsigned char> bytes;
+    for (size_t i = 0; i < pool.size(); ++i) {
+        if (b[i].nSlot == pool[i]->nSlot && b[i].nSize == pool[i]->nSize)
+            continue;
+        if (!ReadEntry(pool[i]->nIndex, bytes))
+            return -1;
+        PutLE32(bytes.data() + 268, static_cast<uint32_t>(b[i].nSlot));
+        PutLE32(bytes.data() + 272, static_cast<uint32_t>(b[i].nSize));
+        if (!WriteEntry(pool[i]->nIndex, bytes))
+            return -1;
+    }
+    if (!moved.empty()) {
+        text.Format("%s named sectors that were not their own; each has its own again, as its bytes say.",
+                    names(moved).GetString());
+        if (moved.size() == 1)
+            text.Format("%s named sectors that were not its own; it has its own again, as its bytes say.",
+                        names(moved).GetString());
+        told.push_back(text);
+    }
+    for (size_t i : resized) {
+        if (b[i].nSize > pool[i]->nSize)
+            text.Format("%s was %d bytes long by its entry, but its own bytes run whole to %lld; it keeps them all.",
+                        Named(pool[i]->strName).GetString(), pool[i]->nSize, b[i].nSize);
+        else if (pool[i]->nSize > HeldBytes(pool[i]->nSlot))
+            text.Format("%s ended before its last byte; it is cut to the %lld bytes that are there.",
+                        Named(pool[i]->strName).GetString(), b[i].nSize);
+        else
+            text.Format("%s was %d bytes long by its entry, but its own bytes end at %lld; it has that size again.",
+                        Named(pool[i]->strName).GetString(), pool[i]->nSize, b[i].nSize);
+        told.push_back(text);
+    }
+    return 1;
+}
+
+std::vector<CPmtStoreCheck::Ring> CPmtStoreCheck::Rings() const
+{
+    std::vector<Ring> rings;
+    const long long S = m_store.m_nSectorSize;
+    auto sectorsFor = [&](long long n) { return std::max<long long>(1, (std::max<long long>(n, 0) + S - 1) / S); };
+    std::map<int, int> namers;
+    for (const Entry& entry : m_entries)
+        if (entry.nState == PMT_ENTRY_IN_USE && entry.bNameEnds && entry.nSlot >= 0)
+            ++namers[entry.nSlot];
+    // Entries alone on a sound chain of a slot of their own that do not
+    // fit it: a size that is no size or past the chain, a chain of another
+    // length, bytes of another kind, or a length their own bytes state
+    // otherwise.
+    std::vector<const Entry*> misfits;
     for (const Entry& entry : m_entries) {
         if (entry.nState != PMT_ENTRY_IN_USE || !entry.bNameEnds || entry.nSlot < 0 ||
             static_cast<size_t>(entry.nSlot) >= m_named.size() || entry.nSlot == m_store.m_nDirSlot ||
-            m_named[static_cast<size_t>(entry.nSlot)] != entry.nIndex || !m_chains[static_cast<size_t>(entry.nSlot)].bSound)
+            m_named[static_cast<size_t>(entry.nSlot)] != entry.nIndex || namers[entry.nSlot] != 1 ||
+            !m_chains[static_cast<size_t>(entry.nSlot)].bSound || m_chains[static_cast<size_t>(entry.nSlot)].sectors.empty())
             continue;
-        const std::vector<int>& chain = m_chains[static_cast<size_t>(entry.nSlot)].sectors;
-        const long long nSize = entry.nSize;
-        if (chain.empty() || nSize <= 0 || nSize > HeldBytes(entry.nSlot))
-            continue;
-        // The store's fill text ends the size: cheap to tell, and nothing
-        // else needs a look.
-        const std::vector<unsigned char> last = SectorBytes({chain[static_cast<size_t>((nSize - 1) / S)]}, S);
-        const long long nLastAt = ((nSize - 1) / S) * S;
-        if (nSize - nLastAt <= 0 || static_cast<long long>(last.size()) < nSize - nLastAt ||
-            FillTextStart(chain[static_cast<size_t>((nSize - 1) / S)], last.data(), static_cast<size_t>(nSize - nLastAt)) ==
-                static_cast<size_t>(nSize - nLastAt))
-            continue;
-        const std::vector<unsigned char> all = SectorBytes(chain, nSize);
-        const OwnLength own = LengthOfContent(all);
-        long long nEnd = -1;
-        if (own.bRecords)
-            nEnd = all[0] == '!' ? (own.bEnded ? own.nLength : -1) : own.nLength;
-        else if (own.bKnown && (own.bEnded || !own.bWalked))
-            nEnd = own.nLength;
-        else
-            nEnd = FillStart(entry.nSlot);
-        if (nEnd <= 0 || nEnd >= nSize)
-            continue;
-        bool bFill = true;
-        for (long long nAt = nEnd; nAt < nSize && bFill;) {
-            const long long nInSector = nAt % S;
-            const long long n = std::min<long long>(S - nInSector, nSize - nAt);
-            const int nSector = chain[static_cast<size_t>(nAt / S)];
-            const unsigned char* p = all.data() + nAt;
-            // Its text, not zeros: a picture or a sound may end with them.
-            bFill = IsSectorFill(nSector, nInSector, p, static_cast<size_t>(n)) &&
-                    std::any_of(p, p + n, [](unsigned char c) { return c != 0; });
-            nAt += n;
-        }
-        if (bFill)
-            cut[entry.nIndex] = nEnd;
+        if (entry.nSize < 0 || entry.nSize > HeldBytes(entry.nSlot) || ChainMisfits(entry))
+            misfits.push_back(&entry);
     }
-    return cut;
+    const size_t n = misfits.size();
+    if (n < 2)
+        return rings;
+    auto head = [&](int nSlot) {
+        return SectorBytes(m_chains[static_cast<size_t>(nSlot)].sectors, std::min<long long>(HeldBytes(nSlot), S));
+    };
+    // a -> b: a's name and size read as the bytes of b's chain (nothing in
+    // them says they are not a's, and they are as long as a's size needs).
+    std::vector<std::vector<char>> edge(n, std::vector<char>(n, 0));
+    for (size_t a = 0; a < n; ++a)
+        for (size_t b = 0; b < n; ++b) {
+            if (a == b)
+                continue;
+            const Entry& e = *misfits[a];
+            const int nOn = misfits[b]->nSlot;
+            if (e.nSize < 0 || e.nSize > HeldBytes(nOn) ||
+                sectorsFor(e.nSize) != static_cast<long long>(m_chains[static_cast<size_t>(nOn)].sectors.size()) ||
+                KindMatches(e.strName, head(nOn)) == 0)
+                continue;
+            edge[a][b] = ChainFits(e.strName, nOn, e.nSize) >= 0;
+        }
+    // Rings: the entries that reach one another.
+    std::vector<std::vector<char>> reach = edge;
+    for (size_t k = 0; k < n; ++k)
+        for (size_t a = 0; a < n; ++a)
+            for (size_t b = 0; b < n; ++b)
+                if (reach[a][k] && reach[k][b])
+                    reach[a][b] = 1;
+    std::vector<char> placed(n, 0);
+    for (size_t a = 0; a < n; ++a) {
+        if (placed[a] || !reach[a][a])
+            continue;
+        Ring ring;
+        std::vector<size_t> members;
+        for (size_t b = 0; b < n; ++b)
+            if (b == a || (reach[a][b] && reach[b][a])) {
+                members.push_back(b);
+                placed[b] = 1;
+            }
+        // Each could keep its own sectors with another size: its bytes are
+        // of the kind its name says (or of none known here), and no record
+        // in them names another.
+        bool bAllKeep = true;
+        for (size_t m : members) {
+            const Entry& e = *misfits[m];
+            const std::vector<unsigned char> own = head(e.nSlot);
+            bAllKeep = bAllKeep && KindMatches(e.strName, own) != 0 &&
+                       NamesItself(e.strName, SectorBytes(m_chains[static_cast<size_t>(e.nSlot)].sectors,
+                                                          std::min<long long>(HeldBytes(e.nSlot), kMostInflated))) != 0;
+        }
+        // Turned back only where each has one place in the ring to go and
+        // each place is one's.
+        std::vector<int> to(members.size(), -1);
+        bool bOne = !bAllKeep;
+        for (size_t i = 0; i < members.size() && bOne; ++i) {
+            int nOut = 0, nIn = 0;
+            for (size_t j = 0; j < members.size(); ++j) {
+                nOut += edge[members[i]][members[j]] ? 1 : 0;
+                nIn += edge[members[j]][members[i]] ? 1 : 0;
+                if (edge[members[i]][members[j]])
+                    to[i] = static_cast<int>(j);
+            }
+            bOne = nOut == 1 && nIn == 1;
+        }
+        ring.bTurns = bOne;
+        for (size_t i = 0; i < members.size(); ++i) {
+            ring.entries.push_back(misfits[members[i]]->nIndex);
+            ring.slots.push_back(bOne ? misfits[members[static_cast<size_t>(to[i])]]->nSlot : misfits[members[i]]->nSlot);
+        }
+        rings.push_back(ring);
+    }
+    return rings;
 }
 
 std::vector<CString> CPmtStoreCheck::ContentProblems() const
@@ -1294,6 +1861,54 @@ std::vector<CString> CPmtStoreCheck::ContentProblems() const
         text.Format("%s names sectors of another kind than its own", Quoted(m_entries[static_cast<size_t>(nIndex)].strName).GetString());
         problems.push_back(text);
     }
+    // Names that say one kind on bytes of another kind the program knows
+    // (where the chain is as long as the size needs; see OfAnotherKind).
+    {
+        const std::vector<int> other = OfAnotherKind();
+        const long long S = m_store.m_nSectorSize;
+        for (const Entry& entry : m_entries) {
+            if (entry.nState != PMT_ENTRY_IN_USE || !entry.bNameEnds || entry.nSlot < 0 ||
+                static_cast<size_t>(entry.nSlot) >= m_named.size() || entry.nSlot == m_store.m_nDirSlot ||
+                m_named[static_cast<size_t>(entry.nSlot)] != entry.nIndex ||
+                std::find(other.begin(), other.end(), entry.nIndex) != other.end())
+                continue;
+            const std::vector<int>& chain = m_chains[static_cast<size_t>(entry.nSlot)].sectors;
+            if (chain.empty())
+                continue;
+            const std::vector<unsigned char> head = SectorBytes(chain, std::min<long long>(HeldBytes(entry.nSlot), S));
+            // (Only the program's own files: a picture may come under a
+            // name of another kind from its author.)
+            const CString strExt = entry.strName.GetLength() > 4 ? entry.strName.Right(4) : CString();
+            const bool bOwnFile = strExt.CompareNoCase(".NAV") == 0 || strExt.CompareNoCase(".CFG") == 0 ||
+                                  strExt.Right(3).CompareNoCase(".PG") == 0;
+            if (bOwnFile && KindMatches(entry.strName, head) == 0 && std::strcmp(ExtensionOfContent(head), "BIN") != 0) {
+                text.Format("%s names sectors of another kind than its own", Quoted(entry.strName).GetString());
+                problems.push_back(text);
+                continue;
+            }
+            // A page under a name that is no page's, whose record names a
+            // page no entry has.
+            if (!bOwnFile && head.size() >= 12 &&
+                (std::memcmp(head.data(), "CHK\0PAGEDATA", 12) == 0 || head[0] == '!')) {
+                const CString strOwn = OwnPageName(entry);
+                if (!strOwn.IsEmpty() && std::none_of(m_entries.begin(), m_entries.end(), [&](const Entry& e) {
+                        return e.nState == PMT_ENTRY_IN_USE && e.bNameEnds && e.strName.CompareNoCase(strOwn) == 0;
+                    })) {
+                    text.Format("%s holds the page %s, as its record says, which no entry names",
+                                Quoted(entry.strName).GetString(), Quoted(strOwn).GetString());
+                    problems.push_back(text);
+                }
+            }
+        }
+        // A book the list names that no entry holds, while an entry under a
+        // name that is no book's holds a whole book.
+        const std::vector<int> unlisted = UnlistedBooks();
+        for (const CString& strBook : unlisted.empty() ? std::vector<CString>() : MissingBooks()) {
+            text.Format("the list of books names %s, which no entry holds, and %s holds a book under another name",
+                        Quoted(strBook).GetString(), Quoted(m_entries[static_cast<size_t>(unlisted.front())].strName).GetString());
+            problems.push_back(text);
+        }
+    }
     for (const Exchange& x : Exchanges()) {
         text.Format("%s and %s name sectors that read as each other's", Quoted(m_entries[static_cast<size_t>(x.nFirst)].strName).GetString(),
                     Quoted(m_entries[static_cast<size_t>(x.nSecond)].strName).GetString());
@@ -1302,11 +1917,6 @@ std::vector<CString> CPmtStoreCheck::ContentProblems() const
     for (const auto& [nIndex, nOwn] : LongerByContent()) {
         text.Format("%s is %d bytes long, but its own bytes run whole to %lld", Quoted(m_entries[static_cast<size_t>(nIndex)].strName).GetString(),
                     m_entries[static_cast<size_t>(nIndex)].nSize, nOwn);
-        problems.push_back(text);
-    }
-    for (const auto& [nIndex, nEnd] : FillAfterContent()) {
-        text.Format("%s is %d bytes long, but its own bytes end at %lld and the store's fill follows", Quoted(m_entries[static_cast<size_t>(nIndex)].strName).GetString(),
-                    m_entries[static_cast<size_t>(nIndex)].nSize, nEnd);
         problems.push_back(text);
     }
     for (int nIndex : KeptByDamagedState()) {
@@ -1395,6 +2005,35 @@ std::vector<CString> CPmtStoreCheck::ListedBooks() const
             name.clear();
         }
         break;
+    }
+    return books;
+}
+
+std::vector<CString> CPmtStoreCheck::MissingBooks() const
+{
+    std::vector<CString> missing;
+    for (const CString& strBook : ListedBooks())
+        if (std::none_of(m_entries.begin(), m_entries.end(), [&](const Entry& e) {
+                return e.nState == PMT_ENTRY_IN_USE && e.bNameEnds && e.strName.CompareNoCase(strBook) == 0;
+            }))
+            missing.push_back(strBook);
+    return missing;
+}
+
+std::vector<int> CPmtStoreCheck::UnlistedBooks() const
+{
+    const std::vector<CString> listed = ListedBooks();
+    std::vector<int> books;
+    for (const Entry& e : m_entries) {
+        if (e.nState != PMT_ENTRY_IN_USE || !e.bNameEnds || e.nSlot < 0 || static_cast<size_t>(e.nSlot) >= m_chains.size() ||
+            e.nSlot == m_store.m_nDirSlot || !m_chains[static_cast<size_t>(e.nSlot)].bSound || e.nSize < DC_HEADER_SIZE ||
+            e.nSize > HeldBytes(e.nSlot) ||
+            (e.strName.GetLength() > 4 && e.strName.Right(4).CompareNoCase(".NAV") == 0) ||
+            std::any_of(listed.begin(), listed.end(), [&](const CString& l) { return l.CompareNoCase(e.strName) == 0; }))
+            continue;
+        const std::vector<unsigned char> bytes = SectorBytes(m_chains[static_cast<size_t>(e.nSlot)].sectors, e.nSize);
+        if (bytes.size() >= 12 && std::memcmp(bytes.data(), "CHK\0NAV_CHK", 11) == 0 && RecordsWhole(bytes) == 1)
+            books.push_back(e.nIndex);
     }
     return books;
 }
@@ -1628,32 +2267,11 @@ BOOL CPmtStoreCheck::MendMeeting(int nSlot, std::vector<CString>& told, bool* pW
         return nBest;
     };
     long long nFirstSize = -1, nLaterSize = -1;
-    int nFirstWeight = weighSlot(nOther, pFirst, firstOwn, nFirstSize);
-    int nLaterWeight = weighSlot(nSlot, pLater, laterOwn, nLaterSize);
-    if (nFirstWeight >= 0 && nFirstWeight == nLaterWeight) {
-        // Both read on into them alike: the store writes a sub-file into
-        // sectors of its own fill, so the fill text in the last of them
-        // begins where the size of the one that wrote it ends. The one whose
-        // size ends there is theirs, where the other's ends before the fill
-        // (the bytes past its end are no fill) or well inside it (its own
-        // last bytes would be the fill). (A size that ends with its sector
-        // shows no fill.)
-        const std::vector<unsigned char> last = SectorBytes({disputed.back()}, S);
-        if (static_cast<long long>(last.size()) == S) {
-            const long long nFill = static_cast<long long>(FillTextStart(disputed.back(), last.data(), last.size()));
-            auto says = [&](long long nSize) {
-                const long long nEnd = nSize - S * (sectorsFor(nSize) - 1);
-                if (nEnd < nFill || nEnd - nFill >= static_cast<long long>(kLeastFillRun))
-                    return -1;
-                return nEnd < S && S - nEnd >= static_cast<long long>(kLeastFillRun) ? 1 : 0;
-            };
-            const int nFirstSays = says(nFirstSize), nLaterSays = says(nLaterSize);
-            if (nFirstSays == 1 && nLaterSays == -1)
-                ++nFirstWeight;
-            else if (nLaterSays == 1 && nFirstSays == -1)
-                ++nLaterWeight;
-        }
-    }
+    const int nFirstWeight = weighSlot(nOther, pFirst, firstOwn, nFirstSize);
+    const int nLaterWeight = weighSlot(nSlot, pLater, laterOwn, nLaterSize);
+    // Where both read on into them alike, nothing tells whose they are:
+    // that the bytes after one's size read like the store's fill is no
+    // proof.
     CString text;
     if (std::max(nFirstWeight, nLaterWeight) < 0 || nFirstWeight == nLaterWeight) {
         // Nothing in the sectors tells whose they are (or both could be).
@@ -2069,6 +2687,16 @@ BOOL CPmtStoreCheck::Mend(std::vector<CString>& told)
     for (const Chain& chain : m_chains)
         if (!chain.bSound)
             return FALSE;
+    // Entries that do not fit their sectors, explained by the fewest
+    // damages of their fields (see the head of this file).
+    Survey();
+    {
+        const int nSearched = ExplainEntries(told);
+        if (nSearched < 0)
+            return FALSE;
+        if (nSearched > 0)
+            Survey();
+    }
     const int nSlots = s.m_nSlots;
     const int nSectors = s.m_nSectors;
     const int nDirSlot = s.m_nDirSlot;
@@ -2162,6 +2790,43 @@ BOOL CPmtStoreCheck::Mend(std::vector<CString>& told)
     if (!renameByRecord())
         return FALSE;
 
+    // A book the list of books names that no entry holds, while one entry
+    // under a name the list does not give holds a whole book: that entry's
+    // name was damaged, and it takes the listed name again. Where more
+    // than one is missing or could be it, nothing tells which is which.
+    auto renameBooks = [&]() {
+        const std::vector<CString> missing = MissingBooks();
+        const std::vector<int> unlisted = UnlistedBooks();
+        if (missing.empty() || unlisted.empty())
+            return true;
+        if (missing.size() != 1 || unlisted.size() != 1) {
+            CString strNames;
+            for (const CString& strBook : missing)
+                strNames += (strNames.IsEmpty() ? "" : ", ") + Quoted(strBook);
+            for (int nIndex : unlisted)
+                strNames += ", " + Quoted(m_entries[static_cast<size_t>(nIndex)].strName);
+            text.Format("The list of books names books no entry holds, and entries the list does not name hold "
+                        "books (%s); nothing tells which is which.",
+                        strNames.GetString());
+            m_undecided.push_back(text);
+            return false;
+        }
+        const Entry entry = m_entries[static_cast<size_t>(unlisted.front())];
+        if (!ReadEntry(entry.nIndex, entryBytes))
+            return false;
+        writeName(entryBytes, missing.front());
+        if (!WriteEntry(entry.nIndex, entryBytes))
+            return false;
+        text.Format("%s holds a whole book, and the list of books names %s, which no entry held; it has that name "
+                    "again.",
+                    Quoted(entry.strName).GetString(), Quoted(missing.front()).GetString());
+        told.push_back(text);
+        Survey();
+        return true;
+    };
+    if (!renameBooks())
+        return FALSE;
+
     // Entries not in use that keep a whole chain nothing else names: in use
     // again, under their own name while it is free.
     for (int nIndex : KeptByDamagedState()) {
@@ -2188,6 +2853,8 @@ BOOL CPmtStoreCheck::Mend(std::vector<CString>& told)
         told.push_back(text);
         Survey();
     }
+    if (!renameBooks())
+        return FALSE;
     // Entries that have one name: the name stays with the entry whose
     // bytes say it is theirs (a page's record names its file, a picture's
     // or film's header its kind); the others take the name their own
@@ -2288,6 +2955,42 @@ BOOL CPmtStoreCheck::Mend(std::vector<CString>& told)
             return FALSE;
         text.Format("%s and %s had each other's %s; each has its own again.", strA.GetString(), strB.GetString(),
                     x.nSwap == 1 ? "sectors" : x.nSwap == 2 ? "sizes" : "sectors and sizes");
+        told.push_back(text);
+    }
+    if (!m_undecided.empty())
+        return FALSE;
+    Survey();
+
+    // Entries that do not fit their sectors and that would fit one
+    // another's, in a ring: another's slot explains each as well as a
+    // size of its own would. Where every one of them could keep its
+    // sectors with another size, two readings fit and nothing is placed by
+    // a guess; where the kind its name says rules the sizes out, the ring
+    // is turned back.
+    for (const Ring& ring : Rings()) {
+        CString strNames;
+        for (size_t k = 0; k < ring.entries.size(); ++k) {
+            const CString strName = Named(m_entries[static_cast<size_t>(ring.entries[k])].strName, true);
+            strNames += (k == 0 ? "" : k + 1 == ring.entries.size() ? " and " : ", ") + strName;
+        }
+        if (strNames.GetLength() > 0 && strNames[0] >= 'a' && strNames[0] <= 'z')
+            strNames = CString(static_cast<char>(strNames[0] - 'a' + 'A')) + strNames.Mid(1);
+        if (!ring.bTurns) {
+            text.Format("%s name sectors or give sizes that could be one another's, or their own with other sizes; "
+                        "nothing in the sectors tells which.",
+                        strNames.GetString());
+            m_undecided.push_back(text);
+            continue;
+        }
+        std::vector<unsigned char> entry;
+        for (size_t k = 0; k < ring.entries.size(); ++k) {
+            if (!ReadEntry(ring.entries[k], entry))
+                return FALSE;
+            PutLE32(entry.data() + 268, static_cast<uint32_t>(ring.slots[k]));
+            if (!WriteEntry(ring.entries[k], entry))
+                return FALSE;
+        }
+        text.Format("%s named one another's sectors; each has its own again.", strNames.GetString());
         told.push_back(text);
     }
     if (!m_undecided.empty())
@@ -2529,16 +3232,9 @@ BOOL CPmtStoreCheck::Mend(std::vector<CString>& told)
             const int nWeight = Verdict(held, entry.nSize);
             if (nWeight < 0)
                 continue;
-            // Bytes of no kind known here fit only by their count: they are
-            // the entry's only when what follows its size in the last sector
-            // is the store's fill, as the store leaves a sub-file it wrote.
-            // Loose space written to its end stays where it is, kept.
-            if (nWeight == 0 && !LengthOfContent(held).bKnown && (entry.nSize == 0 || entry.nSize % S != 0)) {
-                const long long nTail = entry.nSize % S;
-                const long long nLastAt = S * (static_cast<long long>(sectors.size()) - 1);
-                if (!IsSectorFill(sectors.back(), nTail, held.data() + nLastAt + nTail, static_cast<size_t>(S - nTail)))
-                    continue;
-            }
+            // (Bytes of no kind known here fit only by their count, and
+            // only where nothing else could be placed: what follows them
+            // in their last sector proves nothing.)
             claim.weights[nHead] = nWeight;
             const int nNames = NamesItself(entry.strName, firstBytes(sectors, entry.nSize));
             if (nNames == 1)
@@ -2903,7 +3599,9 @@ BOOL CPmtStoreCheck::Mend(std::vector<CString>& told)
         }
         // What the sectors hold past the last record is the store's own fill
         // (the size was longer than the records ever were): the cut ends
-        // with the records.
+        // with the records. Only the trailing bytes of an entry already
+        // past its chain are weighed so, and the records stay whole either
+        // way. (Bytes of no kind known here keep all the chain holds.)
         const std::vector<int>& chain = m_chains[static_cast<size_t>(entry.nSlot)].sectors;
         const std::vector<unsigned char> held = SectorBytes(chain, nCut);
         const long long nRecords = RecordsEnd(held);
@@ -2918,11 +3616,6 @@ BOOL CPmtStoreCheck::Mend(std::vector<CString>& told)
             }
             if (bFill)
                 nCut = static_cast<int>(nRecords);
-        } else if (nRecords == 0 && !LengthOfContent(held).bKnown) {
-            // Bytes of no kind known here end where the store's fill begins.
-            const long long nFill = FillStart(entry.nSlot);
-            if (nFill >= 0 && nFill < nCut)
-                nCut = static_cast<int>(nFill);
         }
         PutLE32(bytes.data() + 272, static_cast<uint32_t>(nCut));
         if (!WriteEntry(entry.nIndex, bytes))
@@ -2931,22 +3624,6 @@ BOOL CPmtStoreCheck::Mend(std::vector<CString>& told)
                     Named(entry.strName).GetString(), nCut);
         told.push_back(text);
     }
-    // Entries whose size runs on past their own bytes into the store's
-    // fill end with their bytes.
-    Survey();
-    for (const auto& [nIndex, nEnd] : FillAfterContent()) {
-        const Entry& entry = m_entries[static_cast<size_t>(nIndex)];
-        if (!ReadEntry(nIndex, bytes))
-            return FALSE;
-        PutLE32(bytes.data() + 272, static_cast<uint32_t>(nEnd));
-        if (!WriteEntry(nIndex, bytes))
-            return FALSE;
-        text.Format("%s was %d bytes long by its entry, but its own bytes end at %lld and only the store's fill "
-                    "follows; it ends with its bytes.",
-                    Named(entry.strName).GetString(), entry.nSize, nEnd);
-        told.push_back(text);
-    }
-
     Survey();
     // Chains that run past the end of the file end with the last sector
     // their cut size needs: the sectors after it that the file holds stay

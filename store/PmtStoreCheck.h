@@ -1,37 +1,36 @@
 // CPmtStoreCheck: the page store's own format held against itself, in a
-// loaded store: every chain stays inside the sector table and shares no
-// sector, every sector in use lies in a chain, every directory entry in use
-// names a slot in use that no other entry names, with a chain that holds
-// its size inside the file, and every slot in use is the directory's or
-// named by an entry.
+// loaded store, and its mend.
 //
-// A working copy that the program was ended in the middle of writing, or a
-// course file that another program wrote badly, fails it. Mend puts right
-// what the sectors' own bytes show (a page's record names its book and
-// page, and so its file; a picture's, film's or sound's header and parts
-// give its kind and length; the store's fill text begins where what it
-// wrote into a sector ends), and places nothing by a guess:
-// - chains that meet: the sectors from the meeting on go to the entry
-//   whose own structure reads on whole into them (a size that is no size
-//   counts as the length its walk gives; an entry marked as not in use
-//   that names the chain speaks for it); where both read alike, to the one
-//   whose size ends where the fill begins in the last of them. The other
-//   ends before them and gets back the loose rest that reads whole with it.
-// - entries that share a slot, name each other's slots or sizes, or whose
-//   slot starts inside another's chain: each keeps or gets back the chain
-//   whose bytes read as its own; one whose slot is free gets back the one
-//   loose chain that reads as it, or is left out.
-// - a chain that runs on, at a sector's start, into another file's first
-//   record, or whose last sectors are the whole of an entry that lost its
-//   own, or the rest of another's cut chain, gives them back.
-// - a size is set to what the bytes say (records or parts that run whole
-//   past it; a picture's end mark only where the walk of its parts meets
-//   it); a chain cut before its size is joined to its loose rest, or the
-//   size is cut to what the chain holds, and to its last record where only
-//   the store's fill follows.
-// Where the bytes cannot tell, Mend refuses and Undecided names each
-// sub-file in doubt. Every change is told in the author's words, by the
-// name of the entry it changed.
+// A course is consistent when every entry's chain is whole and its own (no
+// two chains meet, none leaves the table), every size lies within its
+// chain, no page's or book's records that are whole with true check sums
+// run on past its size, a page's record names its own page, every book the
+// list of books names is there, and no picture, film or sound states a
+// length of its own past its size. A consistent course is never changed, in either mode, whatever its
+// media's bytes hold: bytes that merely read like the store's fill, a record
+// header or an end mark prove nothing.
+//
+// Mend looks for the explanation made of the fewest primitive damages: a
+// field of one entry (slot, size, state, name), an exchange of two entries'
+// fields (a ring of k entries costs k - 1 exchanges), a sector link. It is
+// applied only where it is the single smallest and every name keeps bytes
+// its own evidence ties to it (a page's record names its page, a book's
+// first record is a book's, the kind its name says and the length the
+// bytes state; a name that takes another slot and another size, or where
+// another name of its kind would fit as well, is tied by nothing). Where
+// two explanations fit, or the bytes tie nothing, Mend refuses and
+// Undecided names every entry involved; the mend works on a copy, which is
+// then dropped, so the course is not changed.
+//
+// The fields of entries are searched as one (ExplainEntries: each entry
+// that does not fit its sectors, the places the bytes allow it, the
+// entries those places move, every way of placing them on distinct slots
+// by its cost). Damages of links (chains that meet, cut or run into
+// another's) are still weighed by the steps that follow, each of which
+// places nothing by a guess. Retired: the cut of a size where the bytes
+// after a medium's content read like the store's fill, the fill's word on
+// whether a chain fits an entry, on whose sectors two meeting chains share
+// and on where the size of bytes of no kind known here is cut.
 //
 // Space that nothing names (a chain no entry names, sectors in use in no
 // chain) is no failure: it may be what another program keeps there, or
@@ -117,6 +116,11 @@ private:
     std::map<int, Loose> LooseData() const;
     // The book files the course's list of books names.
     std::vector<CString> ListedBooks() const;
+    // Those no entry in use holds.
+    std::vector<CString> MissingBooks() const;
+    // Entries in use under names that are no book's whose bytes are a
+    // whole book.
+    std::vector<int> UnlistedBooks() const;
     // The first entry in use that names the slot, or none.
     const Entry* EntryNaming(int nSlot) const;
     // How well a run of sectors is the entry's: 4 when the record in it
@@ -183,10 +187,6 @@ private:
     // In-use entries whose name an entry before them has; after Survey.
     std::vector<int> NamedTwice() const;
     std::vector<CString> ContentProblems() const;
-    // Entries whose size runs past where their own bytes end (page records,
-    // a picture's, film's or sound's structure) into nothing but the
-    // store's own fill, and where their bytes end; after Survey.
-    std::map<int, long long> FillAfterContent() const;
     // Two entries, each alone on its chain and neither fitting it, that fit
     // each other's: their slots, their sizes or both given to the other
     // (nSwap 1 slots, 2 sizes, 3 both), found by what each chain's own
@@ -198,15 +198,35 @@ private:
         int nSwap = 0;
     };
     std::vector<Exchange> Exchanges() const;
+    // Entries that do not fit their own sectors and would fit one
+    // another's, each reached from each along such fits (two that would
+    // fit each other's, three in a ring): bTurns where the kinds their
+    // names say rule out that each keeps its sectors with another size and
+    // each has one place in the ring (slots: where each goes), else two
+    // readings fit; after Survey.
+    struct Ring {
+        std::vector<int> entries;
+        std::vector<int> slots;
+        bool bTurns = false;
+    };
+    std::vector<Ring> Rings() const;
+    // How the slot's chain reads as the named sub-file of nSize bytes: -1
+    // its bytes say it is not (another kind, another page, records broken
+    // or running on past the size, a length they state past it, a chain of
+    // another length), 1 they say it is (records whole to just that size,
+    // a length they state, of the kind the name says), 0 nothing tells.
+    int Fit(const CString& strName, int nSlot, long long nSize) const;
+    // The search over the fields of the entries in use (slot, size): the
+    // entries that do not fit their sectors and those whose places they
+    // could take, placed in the way of the fewest damages. 1 one way
+    // alone explains it and it is done (told); -1 more than one does
+    // (m_undecided says so, nothing changed); 0 nothing here explains it.
+    int ExplainEntries(std::vector<CString>& told);
     // How a slot's chain reads as the named sub-file of nSize bytes: 1 its
     // own bytes say it is (its record names it, or its own structure ends
     // at that size, of the kind the name says), -1 they say it is not, 0
     // nothing tells.
     int ChainFits(const CString& strName, int nSlot, long long nSize) const;
-    // Where the store's own fill begins that ends the slot's chain (the end
-    // of what was written into it), or -1 where its last sector does not
-    // end with it.
-    long long FillStart(int nSlot) const;
     // Whether an entry's chain does not read as its own, told cheaply
     // where its end marks agree.
     bool ChainMisfits(const Entry& entry) const;

@@ -33,8 +33,17 @@ std::function<CString(const CString& strFile)> PageNamer(CPmtStore& store)
         std::vector<BYTE> bytes(static_cast<size_t>(std::clamp(nSize, 0, kMostRead)));
         const int nRead = bytes.empty() ? 0 : sub.Read(bytes.data(), static_cast<int>(bytes.size()));
         sub.Close();
+        // (A size that ends inside the book's first record reads as no
+        // book: its sectors tell.)
+        auto firstRecordEnds = [&](const std::vector<BYTE>& b, int n) {
+            if (n < 32)
+                return false;
+            const long long nHeader = static_cast<int32_t>(b[20] | b[21] << 8 | b[22] << 16 | uint32_t(b[23]) << 24);
+            const long long nUsed = static_cast<int32_t>(b[28] | b[29] << 8 | b[30] << 16 | uint32_t(b[31]) << 24);
+            return nHeader >= 32 && nUsed >= 0 && nHeader + nUsed <= n;
+        };
         CNavObjBase book;
-        if (nRead <= 0 || !book.LoadFromBuffer(bytes.data(), nRead)) {
+        if (nRead <= 0 || !firstRecordEnds(bytes, nRead) || !book.LoadFromBuffer(bytes.data(), nRead)) {
             // A book whose entry gives a wrong size (the mend puts it right)
             // still names its pages by what its sectors hold.
             CPmtDirIndex::Fields fields;
@@ -51,6 +60,14 @@ std::function<CString(const CString& strFile)> PageNamer(CPmtStore& store)
             }
             if (chain.empty() || !book.LoadFromBuffer(chain.data(), static_cast<int>(chain.size())))
                 continue;
+        }
+        // The book itself by the name its author gave it.
+        if (!book.GetName().IsEmpty()) {
+            CString strBook = strFile;
+            strBook.MakeUpper();
+            CString text;
+            text.Format("book \"%s\"", book.GetName().GetString());
+            names->emplace(strBook.GetString(), text);
         }
         for (int k = 0; k < book.GetPageCount(); ++k) {
             CString text;

@@ -390,18 +390,6 @@ TEST_F(MendKeeps, TableOfCasesTheMendKeeps)
                          menddamage::PutLe32(b, l.SlotAt(Named(l, "ANIM.GIF").slot), static_cast<uint32_t>(big[1]));
                      },
                      "CLIP.AVI ran on into the sectors of \"ANIM.GIF\"; each has its own sectors again."});
-    // Found by the fuzz target (seed 1801439850932010757): a picture runs
-    // into a sound's last sector while the sound's entry is in a state of no
-    // meaning. Both read alike with it; the store's fill in it begins where
-    // the sound's size ends.
-    cases.push_back({"a picture runs into the last sector of a sound whose entry is in an unknown state",
-                     [](std::vector<unsigned char>& b, const menddamage::Layout& l) {
-                         const std::vector<int> bmp = l.Chain(b, Named(l, "TITLE.BMP").slot);
-                         const std::vector<int> wav = l.Chain(b, Named(l, "NARRATE.WAV").slot);
-                         menddamage::PutLe32(b, l.LinkAt(bmp[bmp.size() - 2]), static_cast<uint32_t>(wav.back()));
-                         l.PutWord(b, Named(l, "NARRATE.WAV").index, 280, 3);
-                     },
-                     "TITLE.BMP shared sectors with \"NARRATE.WAV\"; its own sectors were found and are its own again."});
     cases.push_back({"a page's chain cut after its first sector",
                      [](std::vector<unsigned char>& b, const menddamage::Layout& l) {
                          const std::vector<int> c = l.Chain(b, Named(l, kBigPage).slot);
@@ -526,7 +514,9 @@ TEST_F(MendKeeps, SeedsTheFuzzTargetFoundKeepEverySubFile)
                                      " sector 1"},
         {41326178009089ull, "ANIM.GIF size 1178; " + p202 + " sector 0 runs into CLIP.AVI sector 24"},
         {3732992ull, "ALPHA.PNG size -5; HOTSPOT.BMP sector 9 runs into ALPHA.PNG sector 38"},
-        {1801439850932010757ull, "TITLE.BMP sector 42 runs into NARRATE.WAV sector 25; NARRATE.WAV state 3"},
+        // Only the store's fill told whose the sound's last sector is: a
+        // likeness, no proof. Refused.
+        {1801439850932010757ull, "TITLE.BMP sector 42 runs into NARRATE.WAV sector 25; NARRATE.WAV state 3", true},
         {14077623255800429363ull, "CLIP.AVI sector 32 runs into ANIM.GIF sector 0; ANIM.GIF slot starts in " + p202},
         {71851981792816799ull, "MAIN.NAV names the slot of " + p204 + ", a stale copy beside its own; MAIN.NAV named "
                                "NARRATE.WAV"},
@@ -688,7 +678,8 @@ struct Generated {
 // the course can tell from a sound course: two sub-files whose names do
 // not say what their bytes must be (of one kind, neither a page, or of a
 // kind the program does not know) exchanging slot and size together, or
-// their slots while their sizes are the same.
+// their slots while their sizes are the same, and two of kinds that state
+// no length exchanging slots or sizes each within the other's sectors.
 std::vector<Generated> GeneratedDamages(const std::vector<unsigned char>& sound,
                                         const std::map<std::string, std::string>& files)
 {
@@ -731,6 +722,18 @@ std::vector<Generated> GeneratedDamages(const std::vector<unsigned char>& sound,
                 return std::vector<std::pair<int, std::pair<int, uint32_t>>> {{x.index, {off, vx}}, {y.index, {off, vy}}};
             };
             const std::string pair = x.name + " and " + y.name;
+            // Two sub-files of kinds that state no length of their own,
+            // each as long as the other's sectors hold: the course is as
+            // whole after their slots or sizes are exchanged as before, and
+            // nothing in it tells (what follows their bytes may read like
+            // the store's fill, which proves nothing).
+            const long long S = lay.sectorSize;
+            const std::vector<int> xc = lay.Chain(sound, x.slot), yc = lay.Chain(sound, y.slot);
+            auto sectorsFor = [&](long long n) { return std::max<long long>(1, (n + S - 1) / S); };
+            if (KindOfName(x.name).empty() && KindOfName(y.name).empty() &&
+                sectorsFor(x.size) == static_cast<long long>(yc.size()) &&
+                sectorsFor(y.size) == static_cast<long long>(xc.size()))
+                continue;
             if (!(bSameKind && x.size == y.size))
                 out.push_back({pair + " exchange their slots", sw(268, static_cast<uint32_t>(y.slot), static_cast<uint32_t>(x.slot)),
                                {x.name, y.name}});

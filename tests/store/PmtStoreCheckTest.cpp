@@ -168,7 +168,9 @@ std::vector<DamageCase> Damages()
          [](DamagedStore& t, std::vector<unsigned char>& b) {
              PutLe32(b, t.places["A.PG"].entry + 272, 2500u + 3u * kSectorSize);
          },
-         "A.PG", "it is cut to the 2500 bytes", "", "A.PG"},
+         // (Bytes of no kind known here keep all their chain holds: that
+         // what follows them reads like the store's fill proves nothing.)
+         "A.PG", "it is cut to the 3072 bytes", "", "A.PG"},
         {"a chain that runs past the end of the file",
          [](DamagedStore& t, std::vector<unsigned char>& b) {
              const int last = t.ChainOf(b, t.places["B.PG"].slot).back();

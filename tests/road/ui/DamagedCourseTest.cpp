@@ -193,8 +193,11 @@ TEST_F(DamagedCourse, DamagedDirectoryEntriesKeepTheirBytesThroughAnEditAndASave
     EXPECT_FALSE(answers.Saw("Can't open page"));
     bool reported = false;
     int nKept = 0;
+    // (The course is read as it will be mended when it is edited: the
+    // mend's words say it, in the one message of its reading.)
     for (const std::string& m : answers.messages) {
-        reported = reported || m.find("has an unknown state") != std::string::npos;
+        reported = reported || m.find("has an unknown state") != std::string::npos ||
+                   m.find("It is read as it will be mended when it is edited") != std::string::npos;
         nKept += m.find("had a damaged state; it is kept in the course.") != std::string::npos;
     }
     EXPECT_TRUE(reported);
@@ -746,7 +749,9 @@ TEST_F(DamagedCourse, ACutChainIsToldWhenTheCourseOpensAndMendedWholeForWriting)
                                        "again.") != std::string::npos;
             EXPECT_EQ(m.find("is kept as it was"), std::string::npos) << m;
         }
-        EXPECT_EQ(nTold, 1);
+        // Reader mode reads the course as Writer mode mends it: the mend is
+        // told once, as the course opens, and the cut chain is not read.
+        EXPECT_EQ(nTold, 0);
         EXPECT_EQ(nMended, 1);
         EXPECT_TRUE(storetest::StoreKept(path).empty());
         const std::vector<std::string> problems = storetest::StoreProblems(path);
@@ -803,9 +808,11 @@ TEST_F(DamagedCourse, APageSizeAtARecordsEndIsToldWhenTheCourseOpensAndMendedWho
         Start(FALSE, path, false);
         EXPECT_TRUE(WaitForFirstPageTime());
         ASSERT_NE(View(), nullptr);
+        // Read as Writer mode mends it: the mend is told as the course opens.
         int nTold = 0;
         for (const std::string& m : answers.messages)
-            nTold += m.find(shown + " ends, by its entry, before records of its own") != std::string::npos;
+            nTold += m.find(mended + " was " + std::to_string(size) + " bytes long by its entry, but its own bytes "
+                                     "run whole to " + std::to_string(held.bytes.size())) != std::string::npos;
         EXPECT_EQ(nTold, 1);
         Command(ID_READER_MODE);
         EXPECT_TRUE(WaitForMode(TRUE));
@@ -821,7 +828,7 @@ TEST_F(DamagedCourse, APageSizeAtARecordsEndIsToldWhenTheCourseOpensAndMendedWho
             nMended += m.find(mended + " was " + std::to_string(size) + " bytes long by its entry, but its own bytes "
                                        "run whole to " + std::to_string(held.bytes.size())) != std::string::npos;
         }
-        EXPECT_EQ(nTold, 1);
+        EXPECT_EQ(nTold, 0);
         EXPECT_EQ(nMended, 1);
         const std::vector<std::string> problems = storetest::StoreProblems(path);
         EXPECT_TRUE(problems.empty()) << problems.front();

@@ -9,6 +9,7 @@
 #include "platform/core/Path.h"
 #include "shell/ProgramSetup.h"
 #include "store/PmtSubFile.h"
+#include "store/model/NavObjArray.h"
 #include "store/model/NavObjBase.h"
 #include "store/model/PageNames.h"
 #include "tests/store/StoreTestSupport.h"
@@ -386,6 +387,17 @@ TEST_F(DirectoryMend, ASizeThatSaysLessThanTheBytesLosesNothingThroughASave)
         pageCalled = PageNamer(named)(page.c_str()).GetString();
     }
     ASSERT_EQ(pageCalled.rfind("page \"", 0), 0u);
+    // A book is told by its name.
+    std::string firstBook, secondBook;
+    {
+        CPmtStore named;
+        ASSERT_TRUE(named.Open(madeProg.c_str(), FALSE) && named.LoadTables());
+        firstBook = PageNamer(named)("BOOK0001.NAV").GetString();
+        secondBook = PageNamer(named)("BOOK0002.NAV").GetString();
+    }
+    ASSERT_EQ(firstBook.rfind("book \"", 0), 0u) << firstBook;
+    firstBook = "B" + firstBook.substr(1);
+    secondBook = "B" + secondBook.substr(1);
     ASSERT_EQ(page.rfind("00000001", 0), 0u) << "the page is not in the first book";
     const std::string pageTold = " was " + std::to_string(pageEnd) + " bytes long by its entry, but its own bytes run whole to " +
                                  std::to_string(sound.at(page).size());
@@ -394,14 +406,14 @@ TEST_F(DirectoryMend, ASizeThatSaysLessThanTheBytesLosesNothingThroughASave)
         std::vector<std::pair<std::string, int>> sizes; // entry, the size it is given
         std::vector<std::string> told;
     } cases[] = {
-        {"the first book's size is 0", {{"BOOK0001.NAV", 0}}, {"BOOK0001.NAV was 0 bytes long by its entry"}},
-        {"the second book's size is 0", {{"BOOK0002.NAV", 0}}, {"BOOK0002.NAV was 0 bytes long by its entry"}},
-        {"the first book's size is 7", {{"BOOK0001.NAV", 7}}, {"BOOK0001.NAV was 7 bytes long by its entry"}},
+        {"the first book's size is 0", {{"BOOK0001.NAV", 0}}, {firstBook + " was 0 bytes long by its entry"}},
+        {"the second book's size is 0", {{"BOOK0002.NAV", 0}}, {secondBook + " was 0 bytes long by its entry"}},
+        {"the first book's size is 7", {{"BOOK0001.NAV", 7}}, {firstBook + " was 7 bytes long by its entry"}},
         {"a page's size ends with its record before its last", {{page, pageEnd}}, {pageTold}},
         // Its page is told by its book and page all the same.
         {"the first book's size is 0, and a page of it ends with its record before its last",
          {{"BOOK0001.NAV", 0}, {page, pageEnd}},
-         {"BOOK0001.NAV was 0 bytes long by its entry", "P" + pageCalled.substr(1) + pageTold}},
+         {firstBook + " was 0 bytes long by its entry", "P" + pageCalled.substr(1) + pageTold}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -417,7 +429,10 @@ TEST_F(DirectoryMend, ASizeThatSaysLessThanTheBytesLosesNothingThroughASave)
             int nTold = 0;
             for (const std::string& m : told)
                 nTold += m.find(line) != std::string::npos;
-            EXPECT_EQ(nTold, 1) << "told: " << line;
+            std::string all;
+            for (const std::string& m : told)
+                all += m + "\n";
+            EXPECT_EQ(nTold, 1) << "told: " << line << "\nmessages:\n" << all;
         }
         for (const std::string& m : told)
             EXPECT_EQ(m.find(page), std::string::npos) << "the page is named by its file: " << m;
@@ -485,4 +500,69 @@ TEST_F(DirectoryMend, ADamagedPageInAnyBookIsToldWhenTheCourseOpens)
         nTold += m.rfind("Pages of this course are damaged:", 0) == 0 &&
                  m.find("P" + called.substr(1) + ": the length of its compressed form cannot be true.") != std::string::npos;
     EXPECT_EQ(nTold, 1);
+}
+
+// Reader mode reads what Writer mode would save: a book whose entry gives
+// no size while its bytes are whole is read whole, every page of the
+// course there, in one message that names the book by its name; the
+// course file is not written. Writer mode then shows the same pages.
+TEST_F(DirectoryMend, ReaderModeReadsTheCourseAsWriterModeMendsIt)
+{
+    CProgramSetup program;
+    const std::string made = AuthorsFolder() + "/Vorlage.QXC";
+    const std::string madeProg = platform::ProgramPath(made).GetString();
+    ASSERT_TRUE(samplecourse::MakeCourse(madeProg, samplecourse::SampleSpec()));
+    auto pagesShown = [&] {
+        int nPages = 0;
+        CNavObjArray& books = View()->GetCourse();
+        for (int b = 0; b < books.GetBookCount(); ++b)
+            nPages += books.GetAt(b)->GetPageCount();
+        return nPages;
+    };
+    Start(FALSE, made);
+    const int nSound = pagesShown();
+    Quit();
+    ASSERT_GT(nSound, 2);
+    std::string strBook;
+    int nIndex = -1;
+    {
+        CPmtStore store;
+        ASSERT_TRUE(store.Open(madeProg.c_str(), FALSE) && store.LoadTables());
+        strBook = PageNamer(store)("BOOK0001.NAV").GetString();
+        CPmtSubFile sub(&store);
+        ASSERT_TRUE(sub.Open("BOOK0001.NAV"));
+        nIndex = sub.GetEntryIndex();
+        sub.Close();
+    }
+    ASSERT_EQ(strBook.rfind("book \"", 0), 0u) << strBook;
+
+    const std::string path = AuthorsCourse();
+    const std::string prog = platform::ProgramPath(path).GetString();
+    ::unlink(path.c_str());
+    ASSERT_EQ(0, platform::CopyFileAtomically(made, path, false));
+    ASSERT_NO_FATAL_FAILURE(PutEntryWord(prog, nIndex, 272, 0));
+    const std::vector<unsigned char> damaged = storetest::ReadBytes(path);
+
+    answers.messages.clear();
+    Start(FALSE, path);
+    EXPECT_EQ(pagesShown(), nSound);
+    Quit();
+    int nTold = 0;
+    for (const std::string& m : answers.messages) {
+        if (m.find("is damaged") == std::string::npos)
+            continue;
+        ++nTold;
+        EXPECT_NE(m.find("B" + strBook.substr(1)), std::string::npos) << m;
+        EXPECT_EQ(m.find("BOOK0001.NAV"), std::string::npos) << m;
+    }
+    EXPECT_EQ(nTold, 1);
+    for (const std::string& m : answers.messages)
+        EXPECT_EQ(m.find("is empty"), std::string::npos) << m;
+    EXPECT_TRUE(storetest::ReadBytes(path) == damaged) << "reading wrote the course file";
+
+    answers.messages.clear();
+    Start(TRUE, path);
+    ASSERT_TRUE(Doc()->IsEditing());
+    EXPECT_EQ(pagesShown(), nSound);
+    Quit();
 }
