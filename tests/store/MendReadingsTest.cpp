@@ -13,6 +13,7 @@
 #include "platform/core/StringArray.h"
 #include "store/PmtSubFile.h"
 #include "tests/store/MendDamages.h"
+#include "tests/store/MendRun.h"
 #include "tests/store/PageRecordFile.h"
 #include "tests/store/StoreCheck.h"
 #include "tests/store/StoreTestSupport.h"
@@ -287,24 +288,12 @@ TEST_P(MendReadings, EverySubFileIsItsOwnOrRefusedNamingEveryEntryTouched)
                 if (!bTold)
                     continue;
             }
-            std::vector<CString> told;
-            BOOL bMended = FALSE;
-            std::string undecided;
-            {
-                CPmtStore store;
-                ASSERT_TRUE(store.Open(path.c_str(), TRUE) && CPmtStoreCheck::LoadTablesToMend(store));
-                CPmtStoreCheck check(store);
-                bMended = check.Mend(told);
-                for (const CString& line : check.Undecided())
-                    undecided += std::string(line.GetString()) + "\n";
-                if (bMended)
-                    WriteSubFile(store, "ADDED.PG", PageFile(77, 78, 900));
-                store.Close();
-            }
+            const MendRun run = MendAndAddAPage(path);
+            ASSERT_TRUE(run.bLoaded) << "the damaged course does not load for mending";
             ++nRun;
-            std::string text;
-            for (const CString& line : told)
-                text += std::string(line.GetString()) + "\n";
+            const bool bMended = run.bMended;
+            const std::string& undecided = run.undecided;
+            const std::string& text = run.told;
             if (!bMended) {
                 ++nRefused;
                 EXPECT_FALSE(undecided.empty()) << "refused without saying why; told:\n" << text;
@@ -472,23 +461,11 @@ TEST_F(MendReadings, TheAuditsDamagesAreRefusedOrMendedByTheirOwnBytes)
         const std::string path = dir.file("issue.qxc");
         WriteBytes(path, bytes);
         MessageRecorder boxes;
-        std::vector<CString> told;
-        BOOL bMended = FALSE;
-        std::string undecided;
-        {
-            CPmtStore store;
-            ASSERT_TRUE(store.Open(path.c_str(), TRUE) && CPmtStoreCheck::LoadTablesToMend(store));
-            CPmtStoreCheck check(store);
-            bMended = check.Mend(told);
-            for (const CString& line : check.Undecided())
-                undecided += std::string(line.GetString()) + "\n";
-            if (bMended)
-                WriteSubFile(store, "ADDED.PG", PageFile(77, 78, 900));
-            store.Close();
-        }
-        std::string text;
-        for (const CString& line : told)
-            text += std::string(line.GetString()) + "\n";
+        const MendRun run = MendAndAddAPage(path);
+        ASSERT_TRUE(run.bLoaded) << "the damaged course does not load for mending";
+        const bool bMended = run.bMended;
+        const std::string& undecided = run.undecided;
+        const std::string& text = run.told;
         if (!c.refusedNaming.empty()) {
             EXPECT_FALSE(bMended) << text;
             for (const std::string& name : c.refusedNaming)
